@@ -1,0 +1,119 @@
+#pragma once
+// The one dialog service: every message box, question, prompt, file and print
+// dialog and the error display of the system goes through a Service that the
+// caller hands in. QtService shows real boxes; ScriptedService answers from a
+// queue of choices (or its default) and keeps a transcript, so that tests and
+// the headless runner never block on a modal box.
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace dialogs {
+
+enum class Kind { Message, YesNo, YesNoCancel, YesCancel, OkCancel, Prompt, Open, Save, Print, Error };
+
+// "message", "yesno", "yesnocancel", "yescancel", "okcancel", "prompt", "open",
+// "save", "print", "error".
+QString kindName(Kind kind);
+
+enum class Answer { Ok, Cancel, Yes, No };
+
+struct PrintSettings {
+    QString printerName;  // empty: the default printer
+    int fromPage = 0;     // 0 and 0: all pages
+    int toPage = 0;
+    int minPage = 1;
+    int maxPage = 9999;
+    int copies = 1;
+};
+
+struct Request {
+    Kind kind = Kind::Message;
+    QString title;        // window title; what a file or print dialog shows as its title
+    QString text;         // the message, the prompt's label, the error message
+    QString detail;       // the error's detail text
+    QString defaultText;  // the prompt's initial text
+    QString fileName;     // file dialogs: initial file or folder
+    QString filter;       // file dialogs: "Decks (*.wml);;All files (*)"
+    PrintSettings print;  // print dialog: the settings it starts from
+
+    // The message, the prompt's label, or the file or print dialog's title.
+    QString shownText() const;
+};
+
+struct Reply {
+    Answer answer = Answer::Ok;
+    QString text;         // prompt: the text entered; open and save: the file (empty: none)
+    PrintSettings print;  // print: the settings chosen
+};
+
+class Service {
+public:
+    virtual ~Service();
+    virtual Reply ask(const Request& request) = 0;
+
+    // Shorthands over ask().
+    void message(const QString& text, const QString& title = {});
+    Answer question(Kind kind, const QString& text, const QString& title = {});
+    std::optional<QString> prompt(const QString& label, const QString& defaultText,
+                                  const QString& title = {});
+    QString openFile(const QString& title, const QString& filter = {}, const QString& fileName = {});
+    QString saveFile(const QString& title, const QString& filter = {}, const QString& fileName = {});
+    std::optional<PrintSettings> print(const PrintSettings& defaults, const QString& title = {});
+    void error(const QString& text, const QString& detail = {}, const QString& title = {});
+};
+
+// Real modal boxes on `parent` (none: application-modal).
+class QtService : public Service {
+public:
+    explicit QtService(QWidget* parent = nullptr) : parent_(parent) {}
+    Reply ask(const Request& request) override;
+
+private:
+    QWidget* parent_;
+};
+
+// The process's default service for interactive use.
+Service& qtService();
+
+// What a scripted dialog is told to press. First column (Ok, Yes) and
+// second column (No, Cancel) mean, per kind: message OK, OK; yesno Yes, No;
+// yesnocancel Yes, No (Cancel gives Cancel); yescancel Yes, Cancel; okcancel
+// OK, Cancel; prompt the default text, Cancel; open and save no file either
+// way; print OK with the defaults, Cancel; error OK, OK.
+enum class Choice { Ok, Yes, No, Cancel };
+
+std::optional<Choice> parseChoice(const QString& word);  // "ok", "yes", "no", "cancel"
+
+class ScriptedService : public Service {
+public:
+    struct Entry {
+        Request request;
+        Reply reply;
+    };
+
+    ScriptedService() = default;
+    // Choices used one per dialog; the last one repeats. Without any, every
+    // dialog takes the first column.
+    explicit ScriptedService(QList<Choice> choices) : choices_(std::move(choices)) {}
+    void addChoice(Choice c) { choices_.append(c); }
+
+    Reply ask(const Request& request) override;
+
+    const QList<Entry>& transcript() const { return transcript_; }
+    void clearTranscript() { transcript_.clear(); }
+
+    // Called for every dialog as it is answered.
+    std::function<void(const Request&, const Reply&)> onDialog;
+
+    static Reply replyFor(const Request& request, Choice choice);
+
+private:
+    QList<Choice> choices_;
+    QList<Entry> transcript_;
+};
+
+} // namespace dialogs

@@ -1,0 +1,204 @@
+#include "platform/xml/xml.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// "kind:name-or-value" of every node below `n`, depth first, nested in [].
+QString shape(xml::Node n) {
+    QString out;
+    for (xml::Node c : n.children()) {
+        if (!out.isEmpty())
+            out += u' ';
+        switch (c.kind()) {
+        case xml::NodeKind::Element: out += "E:" + c.name(); break;
+        case xml::NodeKind::Text: out += "T:" + c.value(); break;
+        case xml::NodeKind::CData: out += "C:" + c.value(); break;
+        case xml::NodeKind::Comment: out += "M:" + c.value(); break;
+        case xml::NodeKind::Declaration: out += "D:" + c.name(); break;
+        case xml::NodeKind::Doctype: out += "Y"; break;
+        default: out += "?"; break;
+        }
+        if (c.hasChildren())
+            out += "[" + shape(c) + "]";
+    }
+    return out;
+}
+
+struct LoadCase {
+    const char* text;
+    const char* shape;
+};
+
+TEST(XmlDocument, KeepsDeclarationCommentsCdataAndTextRunsDropsBlankText) {
+    const LoadCase cases[] = {
+        {"<?xml version=\"1.0\"?>\r\n<wml>\r\n  <card/>\r\n</wml>", "D:xml E:wml[E:card]"},
+        {"<!-- head -->\n<wml><!--c--><![CDATA[ x ]]>  <p>a &amp; b</p>\n\t</wml>\n<!--tail-->",
+         "M: head  E:wml[M:c C: x  E:p[T:a & b]] M:tail"},
+        {"<a>one<b/>two</a>", "E:a[T:one E:b T:two]"},
+        {"<a>\n  text\n</a>", "E:a[T:\n  text\n]"},
+        {"<a>&#x4E2D;&#25991;&lt;&gt;&apos;&quot;</a>", "E:a[T:\u4e2d\u6587<>'\"]"},
+        {"<!DOCTYPE a [<!ENTITY co \"Tarvesk &amp; Co\"><!ENTITY r \"&co;!\">]><a t=\"&r;\">&r;</a>",
+         "Y E:a[T:Tarvesk & Co!]"},
+        {"<a>\r\nx\ry</a>", "E:a[T:\nx\ny]"},
+    };
+    for (const auto& c : cases) {
+        xml::Document doc;
+        xml::LoadError err;
+        ASSERT_TRUE(doc.loadFromString(QString::fromUtf8(c.text), &err)) << c.text << ": " << err.message.toStdString();
+        EXPECT_EQ(shape(doc.documentNode()), QString::fromUtf8(c.shape)) << c.text;
+    }
+}
+
+TEST(XmlDocument, DeclaredEntityIsExpandedInAttributeValues) {
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadFromString("<!DOCTYPE a [<!ENTITY n \"x\ty\">]><a t=\"&n;-&amp;n;\" u='a\r\nb'/>"));
+    const xml::Node a = doc.documentElement();
+    EXPECT_EQ(a.attribute("t").value_or("?"), "x y-&n;");
+    EXPECT_EQ(a.attribute("u").value_or("?"), "a b");
+}
+
+struct BadCase {
+    const char* text;
+    int line;
+    int column;
+    const char* message;  // part of the message
+};
+
+TEST(XmlDocument, RefusesWhatAnXml10ParserRefusesWithItsPosition) {
+    const BadCase cases[] = {
+        // pugixml's own errors
+        {"<a>\n  <b>\n</a>", 3, 3, "mismatch"},
+        {"<a x=1/>", 1, 6, "attribute"},
+        {"", 1, 1, "No document element"},
+        {"<?xml version=\"1.0\"?>\n", 2, 1, "No document element"},
+        // checks pugixml does not make
+        {"<a x=\"1\"\n   x=\"2\"/>", 2, 4, "Duplicate attribute 'x'"},
+        {"<a/>\n<b/>", 2, 1, "More than one root element"},
+        {"<a/>\ntail", 2, 1, "Text outside the root element"},
+        {"lead<a/>", 1, 1, "Text outside the root element"},
+        {"<a/><![CDATA[x]]>", 1, 5, "CDATA section outside"},
+        {"<a>\n x &nbsp;</a>", 2, 4, "Undeclared entity 'nbsp'"},
+        {"<a t=\"&foo;\"/>", 1, 7, "Undeclared entity 'foo'"},
+        {"<a>fish & chips</a>", 1, 9, "'&'"},
+        {"<a>&amp</a>", 1, 4, "without ';'"},
+        {"<a>&#xZZ;</a>", 1, 4, "character reference"},
+        {"<a>&#1;</a>", 1, 4, "character reference"},
+        {"<a t=\"1 < 2\"/>", 1, 9, "'<' in attribute value"},
+        {"<a>x ]]> y</a>", 1, 6, "']]>' in text"},
+        {"<a><!-- a -- b --></a>", 1, 11, "'--' in comment"},
+        {"\n<?xml version=\"1.0\"?><a/>", 2, 1, "XML declaration"},
+        {"<a>\x01</a>", 1, 4, "Invalid character"},
+        {"<!DOCTYPE a [<!ENTITY m \"<b/>\">]><a>&m;</a>", 1, 37, "markup"},
+        {"<!DOCTYPE a [<!ENTITY e SYSTEM \"e.xml\">]><a>&e;</a>", 1, 45, "External entity"},
+        // columns count characters, not bytes
+        {"<a>\n\xe4\xb8\xad\xe6\x96\x87 &x;</a>", 2, 4, "Undeclared entity 'x'"},
+        // the earliest fault wins, also when pugixml fails later on
+        {"<a x='1' x='2'>\n<b></c></a>", 1, 10, "Duplicate attribute"},
+    };
+    for (const auto& c : cases) {
+        xml::Document doc;
+        xml::LoadError err;
+        EXPECT_FALSE(doc.loadFromString(QString::fromUtf8(c.text), &err)) << c.text;
+        EXPECT_EQ(err.line, c.line) << c.text << ": " << err.message.toStdString();
+        EXPECT_EQ(err.column, c.column) << c.text << ": " << err.message.toStdString();
+        EXPECT_TRUE(err.message.contains(QString::fromUtf8(c.message))) << c.text << ": " << err.message.toStdString();
+        EXPECT_FALSE(doc.isActive());
+        EXPECT_TRUE(doc.documentElement().isNull());
+    }
+}
+
+TEST(XmlDocument, FailedLoadEmptiesAnEarlierDocument) {
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadFromString("<a/>"));
+    EXPECT_FALSE(doc.loadFromString("<a><b></a>"));
+    EXPECT_FALSE(doc.isActive());
+    EXPECT_TRUE(doc.documentNode().isNull());
+}
+
+TEST(XmlNode, AttributesInDocumentOrderAbsentReadsNull) {
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadFromString("<card id=\"main\" title=\"\" type=\"sub\"/>"));
+    xml::Node card = doc.documentElement();
+    QStringList names;
+    for (xml::Attribute a : card.attributes())
+        names << a.name() + "=" + a.value();
+    EXPECT_EQ(names, QStringList({"id=main", "title=", "type=sub"}));
+    EXPECT_EQ(card.attributeCount(), 3);
+    EXPECT_FALSE(card.attribute("ID").has_value());  // names compare exactly
+    ASSERT_TRUE(card.attribute("title").has_value());
+    EXPECT_TRUE(card.attribute("title")->isEmpty());
+
+    card.setAttribute("title", "Main");  // replaces in place
+    card.setAttribute("yy", "3");        // appends
+    card.addAttribute("id", "other");    // appends even when present
+    names.clear();
+    for (xml::Attribute a : card.attributes())
+        names << a.name() + "=" + a.value();
+    EXPECT_EQ(names, QStringList({"id=main", "title=Main", "type=sub", "yy=3", "id=other"}));
+    EXPECT_EQ(card.attribute("id").value_or(""), "main");
+}
+
+TEST(XmlNode, ChildrenByIndexAndPosition) {
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadFromString("<w><a/>t<!--c--><b/></w>"));
+    const xml::Node w = doc.documentElement();
+    ASSERT_EQ(w.childCount(), 4);
+    EXPECT_EQ(w.child(0).name(), "a");
+    EXPECT_EQ(w.child(1).kind(), xml::NodeKind::Text);
+    EXPECT_EQ(w.child(3).name(), "b");
+    EXPECT_TRUE(w.child(4).isNull());
+    EXPECT_TRUE(w.child(-1).isNull());
+    EXPECT_EQ(w.child(3).indexInParent(), 3);
+    EXPECT_EQ(w.indexInParent(), 0);
+    EXPECT_EQ(doc.documentNode().indexInParent(), -1);
+    EXPECT_EQ(w.child(2).parent(), w);
+    EXPECT_TRUE(w.child(3).nameIs("b"));
+}
+
+struct LineCase {
+    const char* text;
+    std::vector<int> lines;  // startTagLine of every element, document order
+};
+
+void collectLines(const xml::Document& doc, xml::Node n, std::vector<int>* out) {
+    for (xml::Node c : n.children())
+        if (c.isElement()) {
+            out->push_back(doc.startTagLine(c));
+            collectLines(doc, c, out);
+        }
+}
+
+TEST(XmlDocument, StartTagLineIsTheLineOfItsClosingBracket) {
+    const LineCase cases[] = {
+        {"<?xml version=\"1.0\"?>\n<wml>\n<card id=\"a\"/>\n\n\n\n<card id=\"b\"/>\n</wml>", {2, 3, 7}},
+        {"<?xml version=\"1.0\"?>\r\n<wml>\r\n<card id=\"a\"/>\r\n\r\n\r\n\r\n<card id=\"b\"/>\r\n</wml>", {2, 3, 7}},
+        {"<?xml version=\"1.0\"?>\r<wml>\r<card id=\"a\"/>\r\r\r\r<card id=\"b\"/>\r</wml>", {2, 3, 7}},
+        // a start tag over lines 2 to 4 gives 4; a line break inside a value counts
+        {"<wml>\n<card\n  id=\"a\"\n  title=\"x\">\n<p t=\"1\n2\"/><br/></card></wml>", {1, 4, 6, 6}},
+        // comments, CDATA and a document type before the root shift nothing
+        {"<!DOCTYPE wml>\n<!-- one\ntwo\nthree -->\n<wml><![CDATA[\n\n]]><card/></wml>", {5, 7}},
+        // ">" inside a quoted value does not end the tag
+        {"<wml\n  a=\"x>y\"\n  b='>'\n><p/></wml>", {4, 4}},
+    };
+    for (const auto& c : cases) {
+        xml::Document doc;
+        ASSERT_TRUE(doc.loadFromString(QString::fromUtf8(c.text))) << c.text;
+        std::vector<int> lines;
+        collectLines(doc, doc.documentNode(), &lines);
+        EXPECT_EQ(lines, c.lines) << c.text;
+    }
+}
+
+TEST(XmlDocument, StartTagLineOfNodesWithoutSourceIsZero) {
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadFromString("<a>t<!--c--></a>"));
+    EXPECT_EQ(doc.startTagLine(doc.documentElement().firstChild()), 0);
+    EXPECT_EQ(doc.startTagLine(doc.documentNode()), 0);
+    EXPECT_EQ(doc.startTagLine(xml::Node()), 0);
+}
+
+} // namespace
