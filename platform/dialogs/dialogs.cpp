@@ -69,24 +69,26 @@ std::optional<QString> Service::prompt(const QString& label, const QString& defa
     return reply.text;
 }
 
-QString Service::openFile(const QString& title, const QString& filter, const QString& fileName) {
+namespace {
+
+QString askFile(Service& s, Kind kind, const QString& title, const QString& filter, const QString& fileName) {
     Request r;
-    r.kind = Kind::Open;
+    r.kind = kind;
     r.title = title;
     r.filter = filter;
     r.fileName = fileName;
-    const Reply reply = ask(r);
+    const Reply reply = s.ask(r);
     return reply.answer == Answer::Ok ? reply.text : QString();
 }
 
+} // namespace
+
+QString Service::openFile(const QString& title, const QString& filter, const QString& fileName) {
+    return askFile(*this, Kind::Open, title, filter, fileName);
+}
+
 QString Service::saveFile(const QString& title, const QString& filter, const QString& fileName) {
-    Request r;
-    r.kind = Kind::Save;
-    r.title = title;
-    r.filter = filter;
-    r.fileName = fileName;
-    const Reply reply = ask(r);
-    return reply.answer == Answer::Ok ? reply.text : QString();
+    return askFile(*this, Kind::Save, title, filter, fileName);
 }
 
 std::optional<PrintSettings> Service::print(const PrintSettings& defaults, const QString& title) {
