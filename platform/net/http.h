@@ -1,0 +1,64 @@
+#pragma once
+// HTTP(S) GET into the caller's sink. The one place that talks to libcurl.
+//
+// Certificates are always verified. Redirects are followed, to http and https
+// only; the status, length and headers reported are those of the final
+// response. Nothing here logs, and error texts never carry the URL, so user
+// names, passwords and query strings cannot leak through them.
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <functional>
+
+namespace net {
+
+// The URL schemes a request may use. Addresses that come from a deck are
+// fetched over the web schemes only.
+enum class Schemes { Web, WebAndFtp };
+
+struct Request {
+    QString url;
+    QByteArray userAgent;
+    QList<QByteArray> headers; // extra "Name: value" lines
+    Schemes schemes = Schemes::Web;
+    int connectTimeoutSec = 60;
+    // Gives up once less than one byte a second arrives for this long.
+    int lowSpeedTimeSec = 180;
+    int maxRedirects = 20;
+    // A larger body stops the transfer (it fails).
+    qint64 maxBodyBytes = qint64(64) << 20;
+    // With an HTTP final status outside 200-299 no byte of the body reaches
+    // the sink; the transfer stops there and the status is reported.
+    bool successOnly = false;
+};
+
+using Header = QPair<QByteArray, QByteArray>;
+
+struct Response {
+    // The transfer ran to its end, or was stopped on purpose by successOnly.
+    bool completed = false;
+    bool isHttp = false;
+    long status = 0;           // final status (HTTP), last reply code (FTP), 0 for none
+    qint64 contentLength = -1; // the final response's declared length; -1 when absent
+    QList<Header> headers;     // the final response's header lines, in order
+    qint64 bodyBytes = 0;      // how much reached the sink
+    QString error;             // why the transfer failed; "" when it did not
+
+    // The first header of that name, ignoring case; null when absent.
+    QByteArray header(QByteArrayView name) const;
+    // Completed, and for HTTP a final status in 200-299.
+    bool ok() const;
+};
+
+// Receives the body in pieces as they arrive; false stops the transfer.
+using Sink = std::function<bool(QByteArrayView piece)>;
+
+Response get(const Request& request, const Sink& sink);
+// Appends the body to *body as it arrives.
+Response get(const Request& request, QByteArray* body);
+
+// The URL without user information, query and fragment: safe for messages.
+QString displayUrl(const QString& url);
+
+} // namespace net
