@@ -1,4 +1,5 @@
 // Event order of the dataset state machine, recorded as traces.
+#include "common/qtprint.h"
 #include "common/tabledataset.h"
 #include "platform/db/datasource.h"
 
