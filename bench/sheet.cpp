@@ -1,0 +1,95 @@
+// link: qk_platform
+// Spreadsheet cards write a cell per report field: a 100,000-row by 10-column
+// sheet through the workbook model, then the same with the .xlsx writer.
+// Reports rows per second and the peak resident memory of one run.
+#include "platform/sheet/xlsx.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int Rows = 100000;
+constexpr int Columns = 10;
+
+// Resets the kernel's high-water mark of this process, so that each run
+// measures its own peak.
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMemoryMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;  // kB
+    return 0;
+}
+
+void fill(sheet::Workbook& book) {
+    sheet::Worksheet& s = book.activeSheet();
+    s.setFontName(sheet::parseArea(u"A1..Z256"), QStringLiteral("Arial"));
+    s.setBold(sheet::Area::cell(1, 1), true);
+    QString text;
+    for (int r = 1; r <= Rows; ++r) {
+        for (int c = 1; c <= Columns; ++c) {
+            // Half the fields are names and codes, half are amounts, all
+            // arriving as text the way labels hand them over.
+            if (c % 2)
+                text = QStringLiteral("Item %1-%2").arg(r).arg(c);
+            else
+                text = QString::number(r * 10 + c) + QStringLiteral(".25");
+            s.setValue(r, c, text);
+        }
+    }
+}
+
+void BM_SheetModel(benchmark::State& state) {
+    double peak = 0;
+    for (auto _ : state) {
+        resetPeakMemory();
+        sheet::Workbook book;
+        fill(book);
+        benchmark::DoNotOptimize(book.activeSheet().cellCount());
+        peak = std::max(peak, peakMemoryMiB());
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+    state.counters["rows_per_s"] = benchmark::Counter(double(state.iterations()) * Rows,
+                                                      benchmark::Counter::kIsRate);
+    state.counters["peak_MiB"] = peak;
+}
+BENCHMARK(BM_SheetModel)->Unit(benchmark::kMillisecond);
+
+void BM_SheetModelAndXlsx(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.xlsx"));
+    double peak = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        resetPeakMemory();
+        sheet::Workbook book;
+        fill(book);
+        const sheet::SaveResult r = sheet::writeXlsx(book, path);
+        if (!r.ok()) {
+            state.SkipWithError(r.error.toStdString().c_str());
+            return;
+        }
+        peak = std::max(peak, peakMemoryMiB());
+        bytes = QFile(path).size();
+    }
+    state.SetItemsProcessed(state.iterations() * Rows);
+    state.counters["rows_per_s"] = benchmark::Counter(double(state.iterations()) * Rows,
+                                                      benchmark::Counter::kIsRate);
+    state.counters["peak_MiB"] = peak;
+    state.counters["file_MiB"] = double(bytes) / (1024 * 1024);
+}
+BENCHMARK(BM_SheetModelAndXlsx)->Unit(benchmark::kMillisecond);
+
+} // namespace
