@@ -1,5 +1,6 @@
 #include "platform/xml/xml.h"
 
+#include "platform/codepage/codepage.h"
 #include "platform/xml/markup.h"
 
 #include <pugixml.hpp>
@@ -341,6 +342,26 @@ bool Document::loadFromString(const QString& source, LoadError* error) {
     }
     d->active = true;
     return true;
+}
+
+bool Document::loadFromBytes(const QByteArray& bytes, LoadError* error) {
+    codepage::Detection found;
+    const QString text = codepage::decode(bytes, &found);
+    if (found.codePage != 0)
+        return loadFromString(text, error);
+    clear();
+    if (error) {
+        // Point at the encoding name in the declaration, which is ASCII (no
+        // byte-order mark: one would have decided the encoding).
+        const qsizetype at = std::max<qsizetype>(bytes.indexOf(found.declared), 0);
+        const std::string_view head(bytes.constData(), size_t(at));
+        detail::LineTable lines;
+        lines.build(head);
+        error->line = lines.lineOf(head.size());
+        error->column = lines.columnOf(head, head.size());
+        error->message = QStringLiteral("Unsupported encoding '%1'").arg(QString::fromLatin1(found.declared));
+    }
+    return false;
 }
 
 bool Document::isActive() const { return d->active; }

@@ -143,6 +143,10 @@ public:
     // Loads XML text. On failure the document is empty and `error` (when
     // given) says where and why.
     bool loadFromString(const QString& text, LoadError* error = nullptr);
+    // Loads bytes in the encoding the shared detector finds (byte-order mark,
+    // declared encoding, strict UTF-8, system code page). A declared encoding
+    // that cannot be decoded fails the load.
+    bool loadFromBytes(const QByteArray& bytes, LoadError* error = nullptr);
     void clear();
 
     bool isActive() const;

@@ -202,3 +202,38 @@ TEST(XmlDocument, StartTagLineOfNodesWithoutSourceIsZero) {
 }
 
 } // namespace
+
+namespace {
+
+struct BytesCase {
+    QByteArray bytes;
+    const char* text;  // the root's text, as UTF-8
+};
+
+TEST(XmlDocument, LoadFromBytesDecodesByMarkDeclarationOrUtf8) {
+    const BytesCase cases[] = {
+        {QByteArray("\xEF\xBB\xBF<a>\xE4\xB8\xAD</a>"), "\u4e2d"},
+        {QByteArray("\xFF\xFE<\0a\0>\0-N<\0/\0a\0>\0", 22), "\u4e2d"},
+        {QByteArray("<?xml version=\"1.0\" encoding=\"big5\"?><a>\xA4\xA4\xA4\xE5</a>"), "\u4e2d\u6587"},
+        {QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>caf\xE9 \x80</a>"), "caf\u00e9 \u20ac"},
+        {QByteArray("<a>\xE4\xB8\xAD</a>"), "\u4e2d"},
+    };
+    for (const auto& c : cases) {
+        xml::Document doc;
+        xml::LoadError err;
+        ASSERT_TRUE(doc.loadFromBytes(c.bytes, &err)) << c.bytes.toHex().constData() << ": " << err.message.toStdString();
+        EXPECT_EQ(doc.documentElement().firstChild().value(), QString::fromUtf8(c.text)) << c.bytes.toHex().constData();
+    }
+}
+
+TEST(XmlDocument, LoadFromBytesRefusesAnEncodingItCannotDecode) {
+    xml::Document doc;
+    xml::LoadError err;
+    EXPECT_FALSE(doc.loadFromBytes("<?xml version=\"1.0\"\n  encoding=\"x-klingon\"?><a/>", &err));
+    EXPECT_EQ(err.line, 2);
+    EXPECT_EQ(err.column, 13);
+    EXPECT_EQ(err.message, "Unsupported encoding 'x-klingon'");
+    EXPECT_FALSE(doc.isActive());
+}
+
+} // namespace
