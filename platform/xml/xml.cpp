@@ -344,12 +344,11 @@ bool Document::loadFromString(const QString& source, LoadError* error) {
     return true;
 }
 
-bool Document::loadFromBytes(const QByteArray& bytes, LoadError* error) {
+bool Document::decode(const QByteArray& bytes, QString* text, LoadError* error) {
     codepage::Detection found;
-    const QString text = codepage::decode(bytes, &found);
+    *text = codepage::decode(bytes, &found);
     if (found.codePage != 0)
-        return loadFromString(text, error);
-    clear();
+        return true;
     if (error) {
         // Point at the encoding name in the declaration, which is ASCII (no
         // byte-order mark: one would have decided the encoding).
@@ -361,6 +360,14 @@ bool Document::loadFromBytes(const QByteArray& bytes, LoadError* error) {
         error->column = lines.columnOf(head, head.size());
         error->message = QStringLiteral("Unsupported encoding '%1'").arg(QString::fromLatin1(found.declared));
     }
+    return false;
+}
+
+bool Document::loadFromBytes(const QByteArray& bytes, LoadError* error) {
+    QString text;
+    if (decode(bytes, &text, error))
+        return loadFromString(text, error);
+    clear();
     return false;
 }
 

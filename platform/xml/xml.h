@@ -147,6 +147,9 @@ public:
     // declared encoding, strict UTF-8, system code page). A declared encoding
     // that cannot be decoded fails the load.
     bool loadFromBytes(const QByteArray& bytes, LoadError* error = nullptr);
+    // The decoding step of loadFromBytes alone: the text of `bytes`, or false
+    // with the position of a declared encoding that cannot be decoded.
+    static bool decode(const QByteArray& bytes, QString* text, LoadError* error = nullptr);
     void clear();
 
     bool isActive() const;

@@ -1,0 +1,12 @@
+#pragma once
+// The data module of a document: the owner of the datasets, lookups and data
+// sources that its cards declare, so that their component names are unique
+// across a run and component paths find them.
+#include <QObject>
+
+class TDM : public QObject {
+    Q_OBJECT
+public:
+    // Owned by `owner` in the component model (freed with it).
+    explicit TDM(QObject* owner = nullptr);
+};

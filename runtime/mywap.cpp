@@ -1,0 +1,137 @@
+// The document object: creation and release, loading the deck and its source
+// lines, card registration, the log.
+#include "runtime/mywap.h"
+
+#include "platform/component/component.h"
+#include "runtime/DataMod.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QIODevice>
+#include <QScreen>
+
+// ---- errors ------------------------------------------------------------------------
+
+namespace {
+
+QString deckErrorText(const QString& fileName, const xml::LoadError& e) {
+    const QString where = QStringLiteral("%1:%2").arg(e.line).arg(e.column);
+    return (fileName.isEmpty() ? where : fileName + u':' + where) + QStringLiteral(": ") + e.message;
+}
+
+} // namespace
+
+EDeckError::EDeckError(const QString& fileName, const xml::LoadError& error)
+    : std::runtime_error(deckErrorText(fileName, error).toStdString()),
+      error_(error),
+      message_(deckErrorText(fileName, error)) {}
+
+// ---- TWap ------------------------------------------------------------------------------
+
+TWap::TWap(QObject* AOwner) : FXY(size_t(kGrid) * kGrid, 0) {
+    if (AOwner)
+        component::insertComponent(AOwner, this);
+    FDeck = std::make_unique<TDeck>(this);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dpi = qRound(screen->logicalDotsPerInch());
+    FDM = new TDM(this);
+}
+
+TWap::~TWap() {
+    FDeck.reset();
+}
+
+void TWap::loaded(bool ok, const xml::LoadError& error) {
+    if (!ok)
+        throw EDeckError(FFileName, error);
+}
+
+void TWap::LoadFromString(const QString& Str) {
+    xml::LoadError error;
+    loaded(XML.loadFromString(Str, &error), error);
+}
+
+void TWap::LoadFromStream(QIODevice& Stream) {
+    FDeck = std::make_unique<TDeck>(this);
+    xml::LoadError error;
+    loaded(XML.loadFromBytes(Stream.readAll(), &error), error);
+}
+
+void TWap::LoadFromFile(const QString& FileName) {
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        xml::LoadError error;
+        error.line = 1;
+        error.column = 1;
+        error.message = QStringLiteral("Cannot open file: %1").arg(file.errorString());
+        throw EDeckError(FileName, error);
+    }
+    LoadFromStream(file);
+}
+
+namespace {
+
+void putLines(const xml::Document& doc, xml::Node node) {
+    for (xml::Node c : node.children()) {
+        if (!c.isElement())
+            continue;
+        if (const int line = doc.startTagLine(c))
+            c.setAttribute(QStringLiteral("yy"), QString::number(line));
+        putLines(doc, c);
+    }
+}
+
+} // namespace
+
+void TWap::Parse(const QString& S) {
+    Q_UNUSED(S);  // the loaded document keeps the text it was loaded from
+    putLines(XML, XML.documentNode());
+}
+
+QString TWap::LineKey(int line) {
+    QString digits = QString::number(qAbs(qint64(line)));
+    if (digits.size() < 6)
+        digits.prepend(QString(6 - digits.size(), u'0'));
+    return line < 0 ? u'-' + digits : digits;
+}
+
+void TWap::msg(const QString& Str) {
+    if (FLogMessage)
+        FLogMessage->add(LineKey(fCurrentLine), Str);
+}
+
+void TWap::RegisterCards(xml::Node node) {
+    TCard* start = nullptr;
+    for (xml::Node child : node.children()) {
+        if (child.isElement() && child.nameIs("card")) {
+            const std::optional<QString> id = child.attribute(QStringLiteral("id"));
+            if (!id) {
+                bool ok = false;
+                const int line = child.attribute(QStringLiteral("yy")).value_or(QString()).toInt(&ok);
+                if (ok)
+                    fCurrentLine = line;
+                throw ERuntimeError(QStringLiteral("card without id"));
+            }
+            TCard* card = FDeck->Add(*id);
+            card->LoadTag(child);
+            if (!start)
+                start = card;
+        } else if (child.isElement() && child.nameIs("template")) {
+            Template = child.indexInParent();
+            FDeck->Add(QStringLiteral("template"))->LoadTag(child);
+        } else {
+            RegisterCards(child);
+        }
+    }
+    if (start) {
+        start->FMyStyle = FFormStyle;
+        start->NEO = FMyForm;
+        start->Run(nullptr);
+    }
+}
+
+QString TWap::Run() {
+    if (const xml::Node root = XML.documentElement())
+        RegisterCards(root);
+    return HTML;
+}

@@ -1,0 +1,377 @@
+#pragma once
+// The card runtime: the document object of one run (TWap), its deck of cards
+// (TDeck) and the card (TCard) whose members every tag handler works on.
+//
+// A caller runs a deck in this order: create a TWap; set Driver, the
+// connection, FormStyle, Style, SessionName, FileName, FontName, FontSize,
+// LogMessage (and State, Caption where they apply); LoadFromString with the
+// deck text; Parse with the same text; Run, which answers the HTML of the
+// run; delete the TWap (an NDI window deletes its own).
+#include "platform/db/dataset.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/strings/stringlist.h"
+#include "platform/variant/variant.h"
+#include "platform/xml/xml.h"
+#include "runtime/logsink.h"
+#include "runtime/stringgrid.h"
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QIODevice;
+class QMenuBar;
+class QScrollArea;
+class QStatusBar;
+class QTabBar;
+class QTabWidget;
+class QTimer;
+class QWidget;
+
+class RunHost;
+class TCard;
+class TDeck;
+class TParser;
+class TWap;
+
+// Classes of later layers that cards and documents hold; their own code
+// creates them.
+class TDM;             // the document's data module
+class TGrp;            // group collection of a running report
+class THtmForm;        // hidden host of the HTML viewer (print, preview)
+class TJPEGImageList;  // the run's picture list
+class TMyDlg;          // report field dialog
+class TmyDBGrid;       // the card window's data grid
+namespace sheet {
+class Workbook;
+}
+namespace db {
+class DataSource;
+}
+
+// A colour as 0x00BBGGRR.
+using TColor = qint32;
+
+enum class TPlaform { Cli, Srv };
+
+// A deck text that cannot be loaded: not well-formed, or in an encoding that
+// cannot be decoded. message() is "FILE:LINE:COLUMN: TEXT" (without FILE
+// when the document has no file name).
+class EDeckError : public std::runtime_error {
+public:
+    EDeckError(const QString& fileName, const xml::LoadError& error);
+    const QString& message() const { return message_; }
+    const xml::LoadError& error() const { return error_; }
+
+private:
+    xml::LoadError error_;
+    QString message_;
+};
+
+// The error the runtime raises for a broken invariant ("Index out of range",
+// "card without id"); like every error raised out of a run it unwinds to the
+// entry point of the run or event, which logs and shows it once.
+class ERuntimeError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
+constexpr int kTableSlots = 100;  // event and function blocks per card run
+
+class TCard : public QObject {
+    Q_OBJECT
+public:
+    explicit TCard(TDeck* ADeck);
+    ~TCard() override;
+    // Frees the card (it leaves its deck).
+    void Delete();
+
+    // Binds the card to its card or template element.
+    void LoadTag(xml::Node Node);
+    // Runs the card with the name=value parameters of its caller (null for
+    // the start card and timers); true only when a native window closed with
+    // OK.
+    //
+    // The card run itself (device, window or output, statements) belongs to
+    // the statement interpreter and the output devices: until they exist a
+    // run reads nothing and writes nothing; it only takes the parameters.
+    bool Run(strings::StringList* Params);
+
+    // Event and function tables: a name list and the element of the same
+    // slot. A registration beyond slot 99 is refused and logged ("too many
+    // event blocks in card NAME"), storing neither name nor element, so the
+    // two stay parallel. Answers whether it was stored.
+    bool RegisterEvent(const QString& key, xml::Node block);
+    bool RegisterFunction(const QString& name, xml::Node block);
+    // The element registered under the first equal name (ignoring case);
+    // null when none.
+    xml::Node FindEvent(const QString& key) const;
+    xml::Node FindFunction(const QString& name) const;
+
+    // Properties.
+    const QString& Name() const { return FName; }
+    void SetName(const QString& s) { FName = s; }
+    const QString& Caption() const { return FCaption; }
+    void SetCaption(const QString& s) { FCaption = s; }
+    const QString& OnTimer() const { return FOnTimer; }
+    const QString& Device() const { return FDevice; }
+    const QString& MyStyle() const { return FMyStyle; }
+    void SetMyStyle(const QString& s) { FMyStyle = s; }
+    const QFont& Font() const { return FFont; }
+    void SetFont(const QFont& f) { FFont = f; }
+    const QFont& LabelFont() const { return FLabelFont; }
+    void SetLabelFont(const QFont& f) { FLabelFont = f; }
+    TColor ReadOnlyColor() const { return FReadOnlyColor; }
+    void SetReadOnlyColor(TColor c) { FReadOnlyColor = c; }
+    // Position in the deck; -1 without one.
+    int Index() const;
+    TWap* Wap() const { return FWap; }
+    TDeck* Deck() const { return FDeck; }
+    const strings::StringList& EventNames() const { return FEventNames; }
+    const strings::StringList& FunNames() const { return FFunNames; }
+    TGrp* Grp() const { return FGrp; }
+    void SetGrp(TGrp* g) { FGrp = g; }
+    // The owner of a card is its document.
+    TWap* GetOwner() const { return FWap; }
+
+    // ---- fields, in the order of the design --------------------------------
+    TWap* FWap = nullptr;
+    TDeck* FDeck = nullptr;
+    TGrp* FGrp = nullptr;
+    QString FName;
+    QString FCaption;
+    QString FApply;
+    QString FMyStyle = QStringLiteral("SDI");
+    QString FDevice;
+    QString FOnTimer;
+    QTimer* FTimer = nullptr;
+    std::array<xml::Node, kTableSlots> FEventArray{};
+    strings::StringList FEventNames;
+    std::array<xml::Node, kTableSlots> FFunArray{};
+    strings::StringList FFunNames;
+    strings::StringList* FParams = nullptr;  // the caller's
+    strings::StringList FList;
+    strings::StringList FControlList;
+    QList<QWidget*> FBtnList;
+    bool Writable = true;
+    // SavePlace (a dataset bookmark) comes with the dataset layer.
+    QFont FFont;
+    QFont FLabelFont;
+    TColor FReadOnlyColor = 0;
+    QScrollArea* ScrollBox = nullptr;
+    QFrame* RecordPanel = nullptr;
+    QFrame* ButtonPanel = nullptr;
+    QTabWidget* PageControl = nullptr;
+    QWidget* TabSheet = nullptr;
+    QWidget* ActiveBox = nullptr;
+    TDM* DM = nullptr;
+    db::DataSource* MasterSource = nullptr;
+    xml::Node MyTag;
+    QString BtnStr;
+    db::DataSet* DataSet = nullptr;
+    int SrcPos = 0, LnkPos = 0, LupPos = 0;
+    var::Variant Ole;
+    QWidget* NEO = nullptr;
+    int frmWidth = 0, frmHeight = 0;
+    QString DS;
+    std::array<db::DataSource*, kTableSlots> Sources{};
+    int SL = 0;
+    std::array<QAction*, kTableSlots> MenuItemArray{};
+    int MenuItemLayer = 0;
+    QAction* Menu = nullptr;
+    QAction* Item = nullptr;
+    int frmTABLE = 0, frmTR = 0, frmTD = 0;
+    bool IsFieldSet = false;
+    int FieldSet = 0, FieldSetWidth = 0;
+    std::array<int, kTableSlots> Widths{};
+    std::array<int, kTableSlots> Heights{};
+    int Row = 0, Col = 0;
+    QString Range;
+    int LH = 0, SP = 0, PW = 0, PH = 0, FW = 0, FH = 0, maxWidth = 0, maxHeight = 0;
+    int XX = 0, YY = 0, DX = 0, DY = 0, BX = 0, BY = 0, FX = 0;
+    int _XX = 0, _YY = 0, _DX = 0, _DY = 0, _BX = 0, _BY = 0;
+    bool IsExit = false;
+    int BrkCtn = 0;
+    std::array<bool, kTableSlots> BrkAry{};
+    TMyDlg* MyDlg = nullptr;
+    std::unique_ptr<TStringGrid> Grid;
+    bool Enable = true;
+    QString ExpEnd, ExpDel;
+    int Level = 0;
+    int GX = 0, GY = 0;
+    strings::StringList CX, CY;
+    QString PX, PY, PZ;
+    int crRow = 0, crCol = 0, xWidth = 0, xTitle = 1, yTitle = 1;
+    std::array<int, kTableSlots> yWidth{};
+    QString zFormat;
+    quint16 zType = 0;
+    int click = 0;
+    bool is_click = false;
+    TmyDBGrid* mydbgrid = nullptr;
+
+private:
+    bool registerBlock(strings::StringList& names, std::array<xml::Node, kTableSlots>& blocks,
+                       const QString& name, xml::Node block, const char* what);
+};
+
+class TDeck {
+public:
+    explicit TDeck(TWap* AWap) : FWap(AWap) {}
+    ~TDeck();
+    TDeck(const TDeck&) = delete;
+    TDeck& operator=(const TDeck&) = delete;
+
+    // A new card of this deck, appended, named S.
+    TCard* Add(const QString& S);
+    // Frees every card, the last first.
+    void Clear();
+    // Frees ACard; it leaves the list as it goes.
+    void Delete(TCard* ACard);
+    // Index of the LAST card whose name equals S ignoring case; -1 when none.
+    int IndexOf(const QString& S) const;
+    // Index of the LAST card whose caption contains S (case-sensitive); -1
+    // when none or when S is empty.
+    int IndexByName(const QString& S) const;
+    // Raises "Index out of range" unless 0 <= Index < Count.
+    TCard* GetCard(int Index) const;
+
+    int Count() const { return int(FDeck.size()); }
+    TCard* FirstCard() const { return FDeck.empty() ? nullptr : FDeck.front(); }
+    TCard* LastCard() const { return FDeck.empty() ? nullptr : FDeck.back(); }
+    TWap* Wap() const { return FWap; }
+
+private:
+    friend class TCard;
+    TWap* FWap;
+    std::vector<TCard*> FDeck;
+};
+
+class TWap : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption MEMBER FCaption)
+    Q_PROPERTY(QString Style MEMBER FStyle)
+    Q_PROPERTY(QString FormStyle MEMBER FFormStyle)
+    Q_PROPERTY(int State MEMBER FState)
+    Q_PROPERTY(QString Driver MEMBER FDriver)
+    Q_PROPERTY(QString User MEMBER FUser)
+    Q_PROPERTY(QString FileName MEMBER FFileName)
+    Q_PROPERTY(QString SessionName MEMBER FSessionName)
+    Q_PROPERTY(QString Error MEMBER FError)
+
+public:
+    // AOwner, when given, owns the document (it is freed with its owner).
+    explicit TWap(QObject* AOwner = nullptr);
+    ~TWap() override;
+
+    // Loads the deck text into the markup document; the deck is not touched.
+    // Raises EDeckError for a text that is not well-formed.
+    void LoadFromString(const QString& Str);
+    // Replaces the deck by an empty one, then loads bytes in the encoding the
+    // shared detector finds. Raises EDeckError.
+    void LoadFromStream(QIODevice& Stream);
+    // LoadFromStream on the file; a file that cannot be read raises EDeckError.
+    void LoadFromFile(const QString& FileName);
+    // Puts the source line (attribute "yy") on every element of the loaded
+    // document. S is the text that was loaded; the lines are those of the
+    // loaded text itself.
+    void Parse(const QString& S);
+    // Registers every card and template and runs the start card of each
+    // level; answers the HTML of the run. Errors raised by a card unwind.
+    QString Run();
+    // One log line for the current source line: key "%6.6d" of CurrentLine,
+    // first message per key wins, nothing without a sink or for "".
+    void msg(const QString& Str);
+
+    // The key of a source line in the log: six digits at least.
+    static QString LineKey(int line);
+
+    int CurrentLine() const { return fCurrentLine; }
+    void SetCurrentLine(int line) { fCurrentLine = line; }
+    TDM* DM() const { return FDM; }
+
+    // Where the dialogs, windows and prints of the run go. Dialogs default
+    // to real boxes; without a host, windows stay up for the user.
+    dialogs::Service* Dialogs = &dialogs::qtService();
+    RunHost* Host = nullptr;
+
+    // ---- properties' fields --------------------------------------------------
+    std::unique_ptr<TDeck> FDeck;
+    QString FCaption;
+    QWidget* FMyForm = nullptr;
+    THtmForm* FViewer = nullptr;  // made when a card first prints or previews
+    TPlaform FPlaform = TPlaform::Cli;
+    strings::StringList FWapes;
+    QString FStyle;
+    QString FFormStyle = QStringLiteral("SDI");
+    int FState = -1;
+    QString FDriver;
+    QString FUser;
+    QString FFileName;
+    QString FSessionName;
+    QString FError;
+    LogSink* FLogMessage = nullptr;
+    TJPEGImageList* FImages = nullptr;
+
+    // ---- other fields ----------------------------------------------------------
+    QWidget* FMainForm = nullptr;
+    QTabBar* TabSet = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    int Template = -1;
+    // The database connection of the run (a Qt SQL connection name; empty:
+    // none), opened and closed by the caller.
+    QString Connection;
+    strings::StringList Map, MultiSelects, MyLst;
+    strings::StringList DataSets;
+    strings::StringList DataSources;
+    TParser* Evaluator = nullptr;
+    strings::StringList Lup, Luq;
+    xml::Document XML;
+    strings::StringList TPL;
+    QString TPS, header, footer;
+    xml::Node Pager;
+    sheet::Workbook* Excelid = nullptr;
+    int TextSize = 0;
+    int Total = 0;
+    std::unique_ptr<strings::StringList> CSV;
+    int CSVNO = 0;
+    QString IO, myEncoding;
+    QString Orientation;
+    int FPages = 0, FPageNumber = 0;
+    int RowsPerPage = 0, RowCount = 0;
+    QString Range = QStringLiteral("A1..Z256");
+    QString FontName;
+    int FontSize = 0;
+    int RowHeight = 0, Zoom = 100;
+    double LM = 0, TM = 0, RM = 0, BM = 0, HM = 0, FM = 0;
+    QMenuBar* MainMenu = nullptr;
+    int TableRowsPerPage = 0, TableRowCount = 0;
+    QString TableAlign;
+    int TableBorder = 0, TableRow = 0, TableColumns = 0, TableCol = 0, MaCol = 0;
+    QString trcolor, oddcolor, evncolor;
+    int oddevn = 0;
+    bool NP = false;
+    int RW = 0, RH = 0;
+    QString HTML;
+    QString Redirect;
+    int dpi = 96;
+
+    // Cells of the spreadsheet covered by merged cells, by row then column.
+    static constexpr int kGrid = 1024;
+    int& XY(int row, int col) { return FXY[size_t(row) * kGrid + size_t(col)]; }
+
+private:
+    void RegisterCards(xml::Node node);
+    void loaded(bool ok, const xml::LoadError& error);
+
+    TDM* FDM = nullptr;
+    QByteArray FInputStream;  // picture handed to the HTML viewer
+    int fCurrentLine = 0;
+    std::vector<int> FXY;
+};

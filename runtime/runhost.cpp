@@ -1,0 +1,3 @@
+#include "runtime/runhost.h"
+
+RunHost::~RunHost() = default;
