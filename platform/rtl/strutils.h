@@ -1,0 +1,57 @@
+#pragma once
+// The Delphi string routines the card language is defined by. Positions are
+// 1-based and count UTF-16 code units; every conversion to Qt's 0-based
+// indexes happens here, so callers never adjust positions by hand.
+#include <QString>
+#include <QStringView>
+#include <QtGlobal>
+
+namespace rtl {
+
+// Up to count characters from position index. A count of 0 or less, or an
+// index beyond the end, gives "". An index below 1 starts at 1 and keeps the
+// count as it is (Copy('abc', 0, 2) is "ab").
+QString Copy(QStringView s, qsizetype index, qsizetype count);
+// Position of the first occurrence of sub in s, 0 when there is none and 0
+// for an empty sub.
+qsizetype Pos(QStringView sub, QStringView s);
+// Removes count characters from position index; an index outside 1..length
+// or a count of 0 or less removes nothing, a count past the end is cut.
+void Delete(QString& s, qsizetype index, qsizetype count);
+// Inserts sub before position index; below 1 acts as 1, beyond the end appends.
+void Insert(QStringView sub, QString& s, qsizetype index);
+
+enum ReplaceFlag { rfReplaceAll = 1, rfIgnoreCase = 2 };
+// Delphi StringReplace: an empty old pattern leaves s unchanged.
+QString StringReplace(const QString& s, const QString& oldPattern, const QString& newPattern,
+                      int flags);
+
+// Trimming removes characters of code 0 to 32 only (not Unicode spaces).
+QString Trim(QStringView s);
+QString TrimLeft(QStringView s);
+QString TrimRight(QStringView s);
+
+// ASCII-only case mapping: other characters are left as they are.
+QString UpperCase(QStringView s);
+QString LowerCase(QStringView s);
+// Case mapping of every letter, one code unit at a time, so the length never
+// changes ("straße" keeps its ß).
+QString AnsiUpperCase(QStringView s);
+QString AnsiLowerCase(QStringView s);
+
+// Ordinal comparisons: the difference of the first differing code units,
+// else the difference of the lengths. CompareText folds a-z onto A-Z.
+int CompareStr(QStringView a, QStringView b);
+int CompareText(QStringView a, QStringView b);
+// Collation by a fixed locale (en_US unless given), never the host's LANG;
+// the answers are -1, 0 or 1.
+int AnsiCompareStr(const QString& a, const QString& b, const QString& localeName = QString());
+int AnsiCompareText(const QString& a, const QString& b, const QString& localeName = QString());
+
+// Upper-case hexadecimal, at least digits digits (at most 32 of padding).
+// A negative value prints its two's complement: 16 digits for the 64-bit
+// form, 8 for the 32-bit one.
+QString IntToHex(qint64 value, int digits);
+QString IntToHex(qint32 value, int digits);
+
+} // namespace rtl
