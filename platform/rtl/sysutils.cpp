@@ -279,13 +279,14 @@ FloatDecimal FloatToDecimal(double value, int precision, int decimals) {
     precision = std::clamp(precision, 1, 20);
     const double a = std::fabs(value);
 
-    std::string d17;
+    // Reused between calls: report loops format many values, and 17 digits
+    // do not fit the short-string buffer.
+    thread_local std::string d17, digits, exact;
     const int e17 = sciDigits(a, 17, d17);
     // Decimal exponent in the 0.ddd convention.
     const int exponent = e17 + 1;
     const long long wanted = std::min<long long>(precision, (long long)exponent + decimals);
 
-    std::string digits;
     int resultExp = exponent;
     if (wanted < 0) {
         return r; // rounds to nothing
@@ -302,7 +303,6 @@ FloatDecimal FloatToDecimal(double value, int precision, int decimals) {
         // to nothing. The 17-digit text decides unless it reads exactly 5000...
         bool up = d17[0] >= '5';
         if (d17[0] == '5' && d17.find_first_not_of('0', 1) == std::string::npos) {
-            std::string exact;
             sciDigits(a, kExactDigits, exact);
             up = exact[0] >= '5';
         }
@@ -312,7 +312,6 @@ FloatDecimal FloatToDecimal(double value, int precision, int decimals) {
     } else {
         const int n = int(wanted);
         bool tie = false;
-        std::string exact;
         if (n <= 16) {
             if (d17[size_t(n)] == '5' &&
                 d17.find_first_not_of('0', size_t(n) + 1) == std::string::npos)
@@ -322,7 +321,7 @@ FloatDecimal FloatToDecimal(double value, int precision, int decimals) {
         }
         if (tie) {
             // Half away from zero: the first n exact digits plus one unit.
-            digits = exact.substr(0, size_t(n));
+            digits.assign(exact, 0, size_t(n));
             int k = n - 1;
             while (k >= 0 && digits[size_t(k)] == '9') digits[size_t(k--)] = '0';
             if (k < 0) {
