@@ -1,6 +1,7 @@
 #include "platform/rtl/datetime.h"
 
-#include "platform/rtl/convert_error.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/rtl/textbuffer.h"
 
 #include <QDate>
 #include <cmath>
@@ -424,7 +425,7 @@ private:
             out_.append(QChar(buf[--len]));
     }
 
-    QString& out_;
+    TextBuffer out_;
     double dt_;
     const FormatSettings& fs_;
     int level_ = 0;

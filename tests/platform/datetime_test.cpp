@@ -1,4 +1,4 @@
-#include "platform/rtl/convert_error.h"
+#include "platform/rtl/sysutils.h"
 #include "platform/rtl/datetime.h"
 
 #include <gtest/gtest.h>
