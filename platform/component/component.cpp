@@ -1,5 +1,7 @@
 #include "platform/component/component.h"
 
+#include "platform/rtl/strutils.h"
+
 #include <QHash>
 #include <memory>
 #include <unordered_map>
@@ -11,15 +13,8 @@ ComponentError::ComponentError(const QString& message)
 
 namespace {
 
-// Names are compared by their per-character upper case, so a key has the
-// length of its name.
-QString nameKey(QStringView name) {
-    QString key(name.size(), Qt::Uninitialized);
-    QChar* out = key.data();
-    for (QChar ch : name)
-        *out++ = ch.toUpper();
-    return key;
-}
+// Names are compared by their per-character upper case.
+QString nameKey(QStringView name) { return rtl::AnsiUpperCase(name); }
 
 struct OwnedList {
     QList<QObject*> list;
