@@ -1,5 +1,7 @@
 #include "platform/variant/variant.h"
 
+#include "platform/rtl/datetime.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -294,8 +296,6 @@ bool Variant::identical(const Variant& o) const {
 
 namespace {
 
-DateTimeTextFn g_dateTimeText = nullptr;
-
 bool isDateKind(quint16 t) {
     return t == varDate || t == varSQLTimeStamp || t == varSQLTimeStampOffset;
 }
@@ -311,8 +311,6 @@ double bcdToDouble(const QString& text) {
 long double roundEven(long double x) { return std::nearbyint(x); }
 
 } // namespace
-
-void setDateTimeText(DateTimeTextFn fn) { g_dateTimeText = fn; }
 
 QString Variant::toString() const {
     const auto& fs = rtl::FormatSettings::global();
@@ -333,8 +331,7 @@ QString Variant::toString() const {
         return s;
     }
     case varDate: case varSQLTimeStamp: case varSQLTimeStampOffset:
-        if (g_dateTimeText) return g_dateTimeText(rawDouble());
-        break;
+        return rtl::DateTimeToStr(rawDouble(), fs);
     default: break;
     }
     throw EVariantTypeCastError(m_type, varUString);

@@ -149,7 +149,8 @@ public:
     bool isFloat() const noexcept { return m_type == varDouble || m_type == varSingle; }
 
     // --- conversions with Delphi semantics; failures raise -----------------
-    // Text as a cast to string gives it: Null raises (see VarToStr for "").
+    // Text as a cast to string gives it: Null raises (see VarToStr for "");
+    // date-times as DateTimeToStr writes them.
     QString toString() const;
     double toDouble() const;
     // 32-bit integer; fractions round half to even; out of range raises.
@@ -209,12 +210,6 @@ private:
 
 // Delphi VarToStr: as toString(), but Null gives the empty text.
 QString VarToStr(const Variant& v);
-
-// Text of date-time values. The date-time formatting of the run-time library
-// installs its DateTimeToStr here; until one is installed, converting a
-// date-time to text raises a conversion error.
-using DateTimeTextFn = QString (*)(double dateTime);
-void setDateTimeText(DateTimeTextFn fn);
 
 // --- operators (the general rules of the calculation language) ------------
 // Null and anything gives Null (AND with False gives False, OR with True gives

@@ -16,7 +16,6 @@ class Variants : public ::testing::Test {
 protected:
     void TearDown() override {
         rtl::FormatSettings::reset();
-        setDateTimeText(nullptr);
     }
 };
 
@@ -73,16 +72,11 @@ TEST_F(Variants, ToStringFollowsTheDelphiTexts) {
         {"null", Variant::null(), asText, "Could not convert variant of type (Null) into type (UnicodeString)"},
         {"array", arr({Variant(1)}), asText,
          "Could not convert variant of type (Array Variant) into type (UnicodeString)"},
-        {"date without formatter", Variant::fromDate(1), asText,
-         "Could not convert variant of type (Date) into type (UnicodeString)"},
+        {"date", Variant::fromDate(41856.5), asText, "2014/08/05 12:00:00"},
+        {"midnight", Variant::fromDate(41856), asText, "2014/08/05"},
+        {"timestamp", Variant::fromSQLTimeStamp(41856.25), asText, "2014/08/05 06:00:00"},
     });
     EXPECT_EQ(VarToStr(Variant::null()), QString());
-}
-
-TEST_F(Variants, DateTextComesFromTheInstalledFormatter) {
-    setDateTimeText([](double d) { return QStringLiteral("day %1").arg(d); });
-    EXPECT_EQ(Variant::fromDate(2.5).toString(), "day 2.5");
-    EXPECT_EQ(Variant::fromSQLTimeStamp(3).toString(), "day 3");
 }
 
 TEST_F(Variants, IntegerConversionRoundsHalfToEvenAndChecksRange) {
