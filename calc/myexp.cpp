@@ -2,6 +2,7 @@
 
 #include "calc/mysys.h"
 #include "platform/db/dataset.h"
+#include "platform/rtl/strutils.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/strings/stringlist.h"
 
@@ -49,12 +50,6 @@ struct UpperName {
     }
     QStringView view() const { return QStringView(buf.data(), buf.size()); }
 };
-
-QString upperString(QStringView s) {
-    QString out(s.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i) out[i] = QChar(upperChar(s[i].unicode()));
-    return out;
-}
 
 inline bool isAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
@@ -176,7 +171,7 @@ void TParser::SetVar(const QString& Name, const Variant& Value) {
     const int i = FindIdent(Name);
     if (i < 0) {
         auto rec = std::make_unique<TStIdentRec>();
-        rec->Name = upperString(Name);
+        rec->Name = rtl::AnsiUpperCase(Name);
         rec->Value = Value;
         rec->Kind = Value.isArray() ? ikArray : ikConstant;
         appendIdent(std::move(rec));
@@ -232,7 +227,7 @@ void TParser::addFunction(const QString& name, int pcount, decltype(TStIdentRec:
         return;
     }
     auto rec = std::make_unique<TStIdentRec>();
-    rec->Name = upperString(name);
+    rec->Name = rtl::AnsiUpperCase(name);
     rec->Kind = ikFunction;
     rec->PCount = pcount;
     rec->Func = std::move(fn);
@@ -357,7 +352,12 @@ void TParser::NextToken() {
     };
     if (isDigit(c)) {
         const QChar* q = p;
-        while (q < end && (isDigit(q->unicode()) || (*q == u'.' && !(q + 1 < end && q[1] == u'.')))) ++q;
+        FNumberHasDot = false;
+        for (; q < end; ++q) {
+            if (isDigit(q->unicode())) continue;
+            if (*q != u'.' || (q + 1 < end && q[1] == u'.')) break;
+            FNumberHasDot = true;
+        }
         FToken = tcNumber;
         FTokenLength = q - p;
         FSourcePtr = q;
@@ -540,7 +540,7 @@ void TParser::Factor() {
         return;
     case tcNumber: {
         const QStringView t = tokenText();
-        if (!t.contains(u'.')) {
+        if (!FNumberHasDot) {
             qint64 v = 0;
             for (QChar ch : t) {
                 v = v * 10 + (ch.unicode() - u'0');

@@ -183,6 +183,7 @@ private:
     const QChar* FTokenStart = nullptr;
     qsizetype FTokenLength = 0;
     QString FTokenString; // string literals, quotes undoubled
+    bool FNumberHasDot = false;
     TExprToken FToken = tcEnd;
     TExprToken FPrevToken = tcEnd;
     QString FError;

@@ -162,8 +162,7 @@ bool TryStrToFloat(QStringView s, double& value, const FormatSettings& fs) {
     if (!splitFloatText(s, fs.decimalSeparator, t)) return false;
     // Rebuilt as plain ASCII for std::from_chars, which never looks at the C
     // locale (Qt applications set it from the environment).
-    std::string text;
-    text.reserve(t.digits.size() + 24);
+    std::string text; // short literals stay in the string's own buffer
     if (t.negative) text.push_back('-');
     text.append(t.digits, 0, size_t(t.intDigits));
     if (size_t(t.intDigits) < t.digits.size()) {

@@ -155,7 +155,7 @@ Variant Variant::arrayOf(std::vector<Variant> items) {
     return v;
 }
 
-void Variant::release() noexcept {
+void Variant::releaseHeap() noexcept {
     if (holdsString()) {
         m_s.~QString();
     } else if (isArray()) {
@@ -173,38 +173,6 @@ void Variant::copyFrom(const Variant& o) noexcept {
     } else {
         m_ts = o.m_ts; // the widest scalar member covers all of them
     }
-}
-
-void Variant::moveFrom(Variant& o) noexcept {
-    m_type = o.m_type;
-    if (o.holdsString()) {
-        new (&m_s) QString(std::move(o.m_s));
-        o.m_s.~QString();
-    } else {
-        m_ts = o.m_ts;
-    }
-    o.m_type = varEmpty;
-    o.m_i = 0;
-}
-
-Variant::Variant(const Variant& o) noexcept { copyFrom(o); }
-Variant::Variant(Variant&& o) noexcept { moveFrom(o); }
-
-Variant& Variant::operator=(const Variant& o) noexcept {
-    if (this != &o) {
-        Variant tmp(o);
-        release();
-        moveFrom(tmp);
-    }
-    return *this;
-}
-
-Variant& Variant::operator=(Variant&& o) noexcept {
-    if (this != &o) {
-        release();
-        moveFrom(o);
-    }
-    return *this;
 }
 
 bool Variant::isInteger() const noexcept {

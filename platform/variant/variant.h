@@ -105,10 +105,32 @@ public:
     Variant(const char* utf8) : Variant(QString::fromUtf8(utf8)) {}
     Variant(const char16_t* s) : Variant(QString::fromUtf16(s)) {}
 
-    Variant(const Variant& o) noexcept;
-    Variant(Variant&& o) noexcept;
-    Variant& operator=(const Variant& o) noexcept;
-    Variant& operator=(Variant&& o) noexcept;
+    // Scalars copy and move as plain bits; only strings and arrays take the
+    // out-of-line path.
+    Variant(const Variant& o) noexcept {
+        if (o.mayHoldHeap()) {
+            copyFrom(o);
+        } else {
+            m_type = o.m_type;
+            m_ts = o.m_ts;
+        }
+    }
+    Variant(Variant&& o) noexcept { moveFrom(o); }
+    Variant& operator=(const Variant& o) noexcept {
+        if (this != &o) {
+            Variant tmp(o);
+            release();
+            moveFrom(tmp);
+        }
+        return *this;
+    }
+    Variant& operator=(Variant&& o) noexcept {
+        if (this != &o) {
+            release();
+            moveFrom(o);
+        }
+        return *this;
+    }
     ~Variant() { release(); }
 
     static Variant null() noexcept;
@@ -189,9 +211,27 @@ private:
         return r;
     }
     bool holdsString() const noexcept { return isString() || m_type == varFMTBcd; }
-    void release() noexcept;
+    // A cheap first test: every kind that owns memory passes it (and a few
+    // scalars, which the slow path sorts out).
+    bool mayHoldHeap() const noexcept {
+        return m_type == varOleStr || m_type >= varString;
+    }
+    void release() noexcept {
+        if (mayHoldHeap()) releaseHeap();
+    }
+    void moveFrom(Variant& o) noexcept {
+        m_type = o.m_type;
+        if (o.holdsString()) {
+            new (&m_s) QString(std::move(o.m_s));
+            o.m_s.~QString();
+        } else {
+            m_ts = o.m_ts; // scalars, and the array pointer changing hands
+        }
+        o.m_type = varEmpty;
+        o.m_i = 0;
+    }
+    void releaseHeap() noexcept;
     void copyFrom(const Variant& o) noexcept;
-    void moveFrom(Variant& o) noexcept;
     detail::ArrayData* detachArray();
 
     quint16 m_type;
