@@ -13,8 +13,6 @@ using var::Variant;
 
 namespace {
 
-const calc::CodePageQuery kNotFarEast;
-
 // Number literals are written with "." whatever the process separator is.
 const rtl::FormatSettings& pointSettings() {
     static const rtl::FormatSettings fs;
@@ -92,7 +90,8 @@ inline bool zeroDivisor(const Variant& r) {
 
 } // namespace
 
-TParser::TParser(QObject* owner) : QObject(owner), FCodePage(&kNotFarEast) {
+TParser::TParser(QObject* owner)
+    : QObject(owner), FComponentLookup(FindComponentByPath), FCodePage(&SystemCodePage()) {
     eStack.reserve(32);
     AddInternalFunctions();
 }
@@ -107,7 +106,7 @@ TParser::~TParser() {
 // engine yet: nothing is registered.
 void TParser::AddInternalFunctions() {}
 
-void TParser::setCodePage(const calc::CodePageQuery* query) { FCodePage = query ? query : &kNotFarEast; }
+void TParser::setCodePage(const calc::CodePageQuery* query) { FCodePage = query ? query : &SystemCodePage(); }
 
 // --- identifier table -----------------------------------------------------------
 

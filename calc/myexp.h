@@ -83,9 +83,10 @@ public:
             Func;
     };
 
-    // Finds a component by owner and path ("Form.Name" or "Name"), as the
-    // system helpers do; the evaluator uses it for names that are no
-    // identifier. Without one, no name resolves to a component.
+    // Finds a component by owner and path ("Form.Name" or "Name"); the
+    // evaluator uses it for names that are no identifier. By default the
+    // system helpers' FindComponentByPath; without one, no name resolves to
+    // a component.
     using ComponentLookup = std::function<QObject*(QObject* owner, QStringView path)>;
 
     explicit TParser(QObject* owner = nullptr);
@@ -114,7 +115,7 @@ public:
     void setValue(const var::Variant& v) { FValue = v; }
 
     void setComponentLookup(ComponentLookup lookup) { FComponentLookup = std::move(lookup); }
-    // Not owned; nullptr restores "not far-east".
+    // Not owned; by default, and after nullptr, the system code page.
     void setCodePage(const calc::CodePageQuery* query);
 
     // --- identifier table ---------------------------------------------------

@@ -1,5 +1,6 @@
 #include "calc/mysys.h"
 
+#include "calc/myexp.h"
 #include "platform/codepage/codepage.h"
 #include "platform/component/component.h"
 #include "platform/db/dataset.h"
@@ -149,13 +150,13 @@ bool DataSetActive(const db::DataSet* DataSet) {
     return DataSet && DataSet->state() != db::DataSetState::Inactive;
 }
 
-QObject* FindComponentByPath(QObject* Owner, const QString& Path) {
+QObject* FindComponentByPath(QObject* Owner, QStringView Path) {
     const qsizetype dot = Path.indexOf(u'.');
     QObject* owner = Owner;
     QStringView name = Path;
     if (dot >= 0) {
-        owner = component::findGlobalComponent(QStringView(Path).first(dot));
-        name = QStringView(Path).sliced(dot + 1);
+        owner = component::findGlobalComponent(Path.first(dot));
+        name = Path.sliced(dot + 1);
     }
     return owner ? component::findComponent(owner, name) : nullptr;
 }
@@ -169,6 +170,22 @@ db::Field* FindFieldByDisplayName(const db::DataSet* DataSet, const QString& Nam
             return f;
     }
     return nullptr;
+}
+
+namespace {
+
+class SystemPageQuery : public calc::CodePageQuery {
+public:
+    bool isFarEast() const override { return codepage::systemIsFarEast(); }
+    bool isJapanese() const override { return codepage::systemCodePage() == 932; }
+    bool isLeadByte(uchar byte) const override { return codepage::isSystemLeadByte(byte); }
+};
+
+} // namespace
+
+const calc::CodePageQuery& SystemCodePage() {
+    static const SystemPageQuery query;
+    return query;
 }
 
 void ScanToken(const QString& Text, const QString& Delimiter, int& Pos, QString& Token) {

@@ -17,6 +17,9 @@ namespace db {
 class DataSet;
 class Field;
 } // namespace db
+namespace calc {
+class CodePageQuery;
+}
 
 // The running program's session values: the settings file's lines and what
 // the Run command adds. One list for the whole process.
@@ -60,10 +63,14 @@ void GetURLText(const QString& URL, QString& Text);
 bool DataSetActive(const db::DataSet* DataSet);
 // "Form.Name": Name in the global component Form; "Name": Name in Owner.
 // Names compare ignoring case; nullptr when anything is missing.
-QObject* FindComponentByPath(QObject* Owner, const QString& Path);
+QObject* FindComponentByPath(QObject* Owner, QStringView Path);
 // The first field whose display label, or field name when the label is
 // empty, equals Name ignoring case.
 db::Field* FindFieldByDisplayName(const db::DataSet* DataSet, const QString& Name);
+
+// The evaluator's view of the process's system code page: far-east on 932,
+// 936, 949 and 950, Japanese on 932, lead bytes by the page's table.
+const calc::CodePageQuery& SystemCodePage();
 
 // Cuts the next token of Text from the 1-based position Pos up to
 // Delimiter, and moves Pos past the delimiter; Pos becomes -1 once no token

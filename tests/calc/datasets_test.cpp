@@ -1,7 +1,9 @@
 #include "calc/myexp.h"
 
+#include "calc/mysys.h"
 #include "common/memdataset.h"
 #include "evalcase.h"
+#include "platform/component/component.h"
 #include "platform/strings/stringlist.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +18,11 @@ using var::Variant;
 namespace {
 
 // The run's datasets as the document object lists them, a data module owning
-// one more dataset, and a component lookup over both standing in for the
-// system helpers' path lookup.
-class DataSetNames : public ::testing::Test {
+// one more dataset, and the component lookup: once a test double over a map,
+// once the system helpers' path lookup over the component model.
+enum class Lookup { Double, Model };
+
+class DataSetNames : public ::testing::TestWithParam<Lookup> {
 protected:
     DataSetNames() : orders("Orders", &dm), stock("Stock", &dm) {
         orders.addField("ID", FieldType::Integer);
@@ -39,16 +43,56 @@ protected:
         list.addObject("Orders", &orders);
         p.setDataSets(&list);
         p.setDM(&dm);
-        p.setComponentLookup([this](QObject* owner, QStringView path) -> QObject* {
-            lookups.push_back({owner, path.toString()});
-            auto it = components.find(path.toString().toUpper());
-            return it == components.end() ? nullptr : it->second;
-        });
-        // Fields are components named dataset + field; Stock is a data-module dataset.
-        for (int i = 0; i < orders.fieldCount(); ++i)
-            components[orders.field(i)->objectName().toUpper()] = orders.field(i);
-        components["STOCK"] = &stock;
-        components["FORM1"] = &form1;
+        form1.setObjectName("Form1");
+        if (GetParam() == Lookup::Double) {
+            p.setComponentLookup([this](QObject* owner, QStringView path) -> QObject* {
+                lookups.push_back({owner, path.toString()});
+                auto it = components.find(path.toString().toUpper());
+                return it == components.end() ? nullptr : it->second;
+            });
+            // Fields are components named dataset + field; Stock is a data-module dataset.
+            for (int i = 0; i < orders.fieldCount(); ++i)
+                components[orders.field(i)->objectName().toUpper()] = orders.field(i);
+            components["STOCK"] = &stock;
+            components["FORM1"] = &form1;
+        } else {
+            // The data module owns the datasets and their fields; Form1 is a
+            // window of the application with a control of its own.
+            p.setComponentLookup([this](QObject* owner, QStringView path) -> QObject* {
+                lookups.push_back({owner, path.toString()});
+                return FindComponentByPath(owner, path);
+            });
+            component::insertComponent(&dm, &orders);
+            component::insertComponent(&dm, &stock);
+            for (int i = 0; i < orders.fieldCount(); ++i)
+                component::insertComponent(&dm, orders.field(i));
+            component::insertComponent(&dm, stock.field(0));
+            auto* edit = new QObject;
+            edit->setObjectName("Edit1");
+            component::insertComponent(&form1, edit);
+            component::registerGlobal(&form1);
+        }
+    }
+    ~DataSetNames() override {
+        // Owners made by a test give back what they hold before they go.
+        for (auto& g : globals) {
+            for (QObject* c : component::components(g.get()))
+                component::removeComponent(g.get(), c);
+        }
+    }
+
+    // Makes c reachable as the path "owner.name".
+    void addPathComponent(const QString& owner, const QString& name, QObject* c) {
+        if (GetParam() == Lookup::Double) {
+            components[(owner + u'.' + name).toUpper()] = c;
+            return;
+        }
+        auto g = std::make_unique<QObject>();
+        g->setObjectName(owner);
+        component::registerGlobal(g.get());
+        component::setName(c, name);
+        component::insertComponent(g.get(), c);
+        globals.push_back(std::move(g));
     }
 
     QObject dm;
@@ -57,11 +101,12 @@ protected:
     MemDataSet stock;
     strings::StringList list;
     std::map<QString, QObject*> components;
+    std::vector<std::unique_ptr<QObject>> globals;
     std::vector<std::pair<QObject*, QString>> lookups;
     TParser p;
 };
 
-TEST_F(DataSetNames, DatasetMembers) {
+TEST_P(DataSetNames, DatasetMembers) {
     run(p, {
         {"Orders.COUNT", val(2)},
         {"orders.count", val(2)},
@@ -87,7 +132,7 @@ TEST_F(DataSetNames, DatasetMembers) {
     run(p, {{"Orders.BOF", val(false)}, {"Orders.EOF", val(true)}});
 }
 
-TEST_F(DataSetNames, StateNamesThreeStates) {
+TEST_P(DataSetNames, StateNamesThreeStates) {
     const struct {
         db::DataSetState state;
         Variant expected;
@@ -104,7 +149,7 @@ TEST_F(DataSetNames, StateNamesThreeStates) {
 }
 
 // Null fields, by the way the name reaches them and the Nul switch.
-TEST_F(DataSetNames, NullReplacementRules) {
+TEST_P(DataSetNames, NullReplacementRules) {
     orders.setRecNo(1);
     const Variant null = Variant::null();
     const Variant emptyText = str("");
@@ -141,7 +186,7 @@ TEST_F(DataSetNames, NullReplacementRules) {
     }
 }
 
-TEST_F(DataSetNames, DataModuleDatasetsAndComponents) {
+TEST_P(DataSetNames, DataModuleDatasetsAndComponents) {
     run(p, {
         {"Stock.QTY", val(Variant::null())},          // never replaced
         {"OrdersNAME", val(str("pen"))},              // a field component by path
@@ -159,14 +204,14 @@ TEST_F(DataSetNames, DataModuleDatasetsAndComponents) {
     EXPECT_EQ(lookups.back().second, "Stock");
 }
 
-TEST_F(DataSetNames, ResolutionOrder) {
+TEST_P(DataSetNames, ResolutionOrder) {
     // the identifier table first, then a component path, then the dataset list
     p.SetVar("Orders.NAME", str("variable"));
-    components["ORDERS.ID"] = orders.field(6);
+    addPathComponent("Orders", "ID", orders.field(6));
     run(p, {{"Orders.NAME", val(str("variable"))}, {"Orders.ID", val(Variant::fromDate(41000))}});
 }
 
-TEST_F(DataSetNames, FreedOrForeignEntriesCountAsMissing) {
+TEST_P(DataSetNames, FreedOrForeignEntriesCountAsMissing) {
     auto gone = std::make_unique<MemDataSet>("Gone");
     list.addObject("Gone", gone.get());
     list.addObject("Plain", &form1); // not a dataset
@@ -174,8 +219,9 @@ TEST_F(DataSetNames, FreedOrForeignEntriesCountAsMissing) {
     run(p, {{"Gone.ID", err("DataSet not found:Gone")}, {"Plain.ID", err("DataSet not found:Plain")}});
 }
 
-TEST_F(DataSetNames, WithoutListOrLookupNamesResolveToNothing) {
+TEST_P(DataSetNames, WithoutListOrLookupNamesResolveToNothing) {
     TParser bare;
+    bare.setComponentLookup(nullptr);
     run(bare, {{"Orders.ID", err("DataSet not found:Orders")}, {"OrdersID", err("Unknown function identifier:OrdersID")}});
 }
 
@@ -194,7 +240,7 @@ public:
     mutable QStringList asked;
 };
 
-TEST_F(DataSetNames, SessionAndRequestValues) {
+TEST_P(DataSetNames, SessionAndRequestValues) {
     run(p, {{"SESSION.user", val(Variant::null())}, {"PARAM.id", val(Variant::null())},
             {"REQUEST.id", val(Variant::null())}});
     FakeRequest request;
@@ -208,6 +254,11 @@ TEST_F(DataSetNames, SessionAndRequestValues) {
     });
     EXPECT_EQ(request.asked, QStringList({"session USER", "session NOBODY", "query ID", "query ID", "query NONE"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lookups, DataSetNames, ::testing::Values(Lookup::Double, Lookup::Model),
+                         [](const ::testing::TestParamInfo<Lookup>& info) {
+                             return info.param == Lookup::Double ? "Double" : "Model";
+                         });
 
 // Names continuing over lead bytes, as on a double-byte system code page.
 class FarEast : public calc::CodePageQuery {

@@ -1,5 +1,8 @@
 #include "calc/mysys.h"
 
+#include "calc/myexp.h"
+#include "evalcase.h"
+
 #include "common/loopback_http_server.h"
 #include "common/memdataset.h"
 #include "platform/codepage/codepage.h"
@@ -141,6 +144,56 @@ TEST(MySys, SessionAndMessageLists) {
     EXPECT_EQ(TranslateMsg("Invalid character"), "Invalid character");
 }
 
+TEST(MySys, EvaluatorErrorsAreTranslated) {
+    MessageList().clear();
+    MessageList().add(QString::fromUtf8("Invalid character=無效的字元"));
+    MessageList().add(QString::fromUtf8("Empty expression=空的運算式"));
+    TParser p;
+    evaltest::run(p, {
+        {"1+$", evaltest::err("無效的字元:$")},
+        {"", evaltest::err("空的運算式")},
+        {"1+", evaltest::err("Stack count error")}, // no translation: as written
+    });
+    MessageList().clear();
+    evaltest::run(p, {{"1+$", evaltest::err("Invalid character:$")}});
+}
+
+// The evaluator's names follow the system code page: a byte that leads a
+// double-byte character on that page takes the next character along, and
+// the Japanese page also lets half-width katakana bytes through.
+TEST(MySys, EvaluatorNamesFollowTheSystemCodePage) {
+    const int page = codepage::systemCodePage();
+    const QString lead = QString::fromUtf8("ab\u00A4\u4E00c"); // A4 leads on 936, 949 and 950
+    const QString kana = QString::fromUtf8("x\u00B1");          // B1: katakana on 932, a lead byte elsewhere
+    TParser p;
+    p.SetVar(lead, 7);
+    p.SetVar(kana, 3);
+    struct Case {
+        int page;
+        evaltest::Outcome lead, kana;
+    } cases[] = {
+        {1252, evaltest::err("Invalid character:\u00A4"), evaltest::err("Invalid character:\u00B1")},
+        {950, evaltest::val(8), evaltest::err("Unknown function identifier:x\u00B1*2")},
+        {936, evaltest::val(8), evaltest::err("Unknown function identifier:x\u00B1*2")},
+        // A4 is katakana on 932: it passes alone and the next character does not.
+        {932, evaltest::err("Invalid character:\u4E00"), evaltest::val(6)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(codepage::setSystemCodePage(c.page));
+        SCOPED_TRACE(c.page);
+        evaltest::expectOutcome(evaltest::evaluate(p, lead + "+1"), c.lead);
+        evaltest::expectOutcome(evaltest::evaluate(p, kana + "*2"), c.kana);
+    }
+    // A query of one's own stands in until nullptr gives the system page back.
+    const calc::CodePageQuery notFarEast;
+    ASSERT_TRUE(codepage::setSystemCodePage(950));
+    p.setCodePage(&notFarEast);
+    evaltest::expectOutcome(evaltest::evaluate(p, lead + "+1"), evaltest::err("Invalid character:\u00A4"));
+    p.setCodePage(nullptr);
+    evaltest::expectOutcome(evaltest::evaluate(p, lead + "+1"), evaltest::val(8));
+    codepage::setSystemCodePage(page);
+}
+
 namespace {
 
 class Source : public QObject {
@@ -189,10 +242,11 @@ TEST(MySysGui, BindingByPropertyName) {
     EXPECT_EQ(edit.dataField, "X");
     EXPECT_FALSE(SetStringProperty(&edit, "Width2", "12")); // not a string kind
     EXPECT_EQ(edit.width2, 0);
+    const int page = codepage::systemCodePage();
     ASSERT_TRUE(codepage::setSystemCodePage(950));
     EXPECT_TRUE(SetStringProperty(&edit, "Raw", QString::fromUtf8("中")));
     EXPECT_EQ(edit.raw.toHex(), "a4a4");
-    codepage::resetSystemCodePage();
+    codepage::setSystemCodePage(page);
 
     QWidget plain;
     EXPECT_FALSE(SetDataField(&plain, "CUSTNAME"));
@@ -225,7 +279,7 @@ TEST(MySys, FindComponentByPath) {
 
     struct Case {
         QObject* owner;
-        const char* path;
+        QString path;
         QObject* found;
     } cases[] = {
         {&module, "Edit1", moduleEdit},     {&module, "EDIT1", moduleEdit},
@@ -236,10 +290,10 @@ TEST(MySys, FindComponentByPath) {
         {nullptr, "Edit1", nullptr},        {&module, "", nullptr},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FindComponentByPath(c.owner, c.path), c.found) << c.path;
+        EXPECT_EQ(FindComponentByPath(c.owner, c.path), c.found) << c.path.toStdString();
 
     form.reset();
-    EXPECT_EQ(FindComponentByPath(&module, "Form1.Edit1"), nullptr);
+    EXPECT_EQ(FindComponentByPath(&module, u"Form1.Edit1"), nullptr);
 }
 
 TEST(MySys, DataSetsAndFields) {
@@ -393,6 +447,7 @@ TEST_F(Downloads, GetURLText) {
     server.route("/big5", CannedResponse::ok(QByteArray::fromHex("a4a4a4e5")));
     server.route("/declared", CannedResponse::ok(
         "<?xml version=\"1.0\" encoding=\"gbk\"?><a>" + QByteArray::fromHex("d6d0cec4") + "</a>"));
+    const int page = codepage::systemCodePage();
     ASSERT_TRUE(codepage::setSystemCodePage(950));
     struct Case {
         const char* path;
@@ -410,7 +465,7 @@ TEST_F(Downloads, GetURLText) {
         GetURLText(url(c.path), text);
         EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.path;
     }
-    codepage::resetSystemCodePage();
+    codepage::setSystemCodePage(page);
 }
 
 #include "mysys_test.moc"

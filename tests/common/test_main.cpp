@@ -1,6 +1,8 @@
 // Shared entry point of every test executable: an offscreen application object
 // (widgets, printing and fonts need one) and a private home folder, so that no
 // test writes settings into the real one.
+#include "platform/codepage/codepage.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +22,9 @@ int main(int argc, char** argv) {
             qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
         }
     }
+    // Like the format settings, the system code page is fixed for tests
+    // whatever the machine's locale is; tests that need another set it.
+    codepage::setSystemCodePage(1252);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

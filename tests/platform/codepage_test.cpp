@@ -13,6 +13,7 @@ QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
 class SystemPage : public ::testing::Test {
 protected:
     void SetUp() override {
+        page_ = codepage::systemCodePage();
         for (const char* var : kVars)
             saved_.append({var, qgetenv(var), qEnvironmentVariableIsSet(var)});
     }
@@ -23,7 +24,7 @@ protected:
             else
                 qunsetenv(s.name);
         }
-        codepage::resetSystemCodePage();
+        codepage::setSystemCodePage(page_);
     }
     static void setLocaleEnv(const char* lcAll, const char* lcCtype, const char* lang) {
         auto put = [](const char* var, const char* v) {
@@ -45,6 +46,7 @@ private:
         bool set;
     };
     QList<Saved> saved_;
+    int page_ = 0;
 };
 
 } // namespace
