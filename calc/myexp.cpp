@@ -1,5 +1,6 @@
 #include "calc/myexp.h"
 
+#include "calc/builtins.h"
 #include "calc/mysys.h"
 #include "platform/db/dataset.h"
 #include "platform/rtl/strutils.h"
@@ -102,9 +103,8 @@ TParser::~TParser() {
 }
 
 // The built-in function library registers itself here, before any variable
-// exists, so its names stand first in the table. It is not part of the
-// engine yet: nothing is registered.
-void TParser::AddInternalFunctions() {}
+// exists, so its names stand first in the table.
+void TParser::AddInternalFunctions() { calc::AddInternalFunctions(*this); }
 
 void TParser::setCodePage(const calc::CodePageQuery* query) { FCodePage = query ? query : &SystemCodePage(); }
 

@@ -12,6 +12,7 @@ namespace {
 
 TEST(IdentTable, GetVarAnswersNullForUnknownAndEmptyForFunctions) {
     TParser p;
+    p.ClearIdentifiers(); // the table alone, without the function library
     p.AddFunction0Param("PI", [] { return Variant(3.14); });
     EXPECT_EQ(p.GetVar(u"nothing"), Variant::null());
     EXPECT_EQ(p.GetVar(u"pi"), Variant());
@@ -62,6 +63,7 @@ TEST(IdentTable, SetVarConvertsByTheKindTheEntryHolds) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         TParser p;
+        p.ClearIdentifiers(); // the table alone, without the function library
         p.SetVar("x", c.initial);
         const TParser::TStIdentKind kind = p.Ident(0).Kind;
         Outcome got;
@@ -80,6 +82,7 @@ TEST(IdentTable, SetVarConvertsByTheKindTheEntryHolds) {
 
 TEST(IdentTable, AnEightBitFlagGoesBackToZero) {
     TParser p;
+    p.ClearIdentifiers(); // the table alone, without the function library
     p.SetVar("NEWPAGE", Variant::fromShortInt(1));
     expectOutcome(evaluate(p, "NEWPAGE = 1"), val(true));
     p.SetVar("NEWPAGE", Variant::fromShortInt(0));
@@ -89,6 +92,7 @@ TEST(IdentTable, AnEightBitFlagGoesBackToZero) {
 
 TEST(IdentTable, FunctionsIgnoreSetVar) {
     TParser p;
+    p.ClearIdentifiers(); // the table alone, without the function library
     p.AddFunction0Param("TODAY", [] { return Variant::fromDate(5); });
     p.SetVar("today", 7);
     EXPECT_EQ(p.GetVar(u"TODAY"), Variant());
@@ -98,6 +102,7 @@ TEST(IdentTable, FunctionsIgnoreSetVar) {
 
 TEST(IdentTable, ArrayVariables) {
     TParser p;
+    p.ClearIdentifiers(); // the table alone, without the function library
     p.SetVar("a", Variant::arrayOf({1, 2, 3}));
     EXPECT_EQ(p.Ident(0).Kind, TParser::ikArray);
     const Variant before = p.GetVar(u"a");
@@ -132,6 +137,7 @@ TEST(IdentTable, ArrayVariables) {
 
 TEST(IdentTable, NamesAreCaseInsensitiveAndStoredUpperCased) {
     TParser p;
+    p.ClearIdentifiers(); // the table alone, without the function library
     p.SetVar("Total", 5);
     p.SetVar("straße", 1);
     EXPECT_EQ(p.Ident(0).Name, "TOTAL");
@@ -146,6 +152,7 @@ TEST(IdentTable, NamesAreCaseInsensitiveAndStoredUpperCased) {
 
 TEST(IdentTable, DuplicateRegistrationKeepsTheFirstEntry) {
     TParser p;
+    p.ClearIdentifiers(); // the table alone, without the function library
     p.AddFunction1Param("LEN", [](const Variant& v) { return Variant(int(var::VarToStr(v).size())); });
     p.AddFunction1Param("len", [](const Variant&) { return Variant(-1); });
     EXPECT_EQ(p.Error(), "Duplicate identifier");
@@ -169,6 +176,7 @@ TEST(IdentTable, DuplicateRegistrationKeepsTheFirstEntry) {
 
 TEST(IdentTable, OrderAndLookupSurviveGrowthAndRemoval) {
     TParser p;
+    p.ClearIdentifiers(); // the table alone, without the function library
     p.AddFunction0Param("F", [] { return Variant(0); });
     for (int i = 0; i < 1000; ++i) p.SetVar(QStringLiteral("v%1").arg(i), i);
     EXPECT_EQ(p.IdentCount(), 1001);
@@ -195,6 +203,7 @@ TEST(IdentTable, OrderAndLookupSurviveGrowthAndRemoval) {
 
 TEST(IdentTable, AMissingOperandFailsTheEvaluation) {
     TParser p;
+    p.ClearIdentifiers(); // the table alone, without the function library
     run(p, {
         {"1+", err("Stack count error")},
         {"*2", err("Stack count error")},

@@ -11,10 +11,11 @@ using var::Variant;
 namespace {
 
 // An evaluator with a few functions of each argument count, registered the
-// way the function library registers its own.
+// way the function library registers its own (in place of the library).
 class Parser : public ::testing::Test {
 protected:
     Parser() {
+        p.ClearIdentifiers();
         p.AddFunction0Param("NOW", [] { return Variant::fromDate(42000.5); });
         p.AddFunction1Param("LEN", [](const Variant& s) { return Variant(int(var::VarToStr(s).size())); });
         p.AddFunction3Param("MID", [](const Variant& s, const Variant& start, const Variant& count) {
