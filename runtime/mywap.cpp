@@ -26,6 +26,14 @@ EDeckError::EDeckError(const QString& fileName, const xml::LoadError& error)
       error_(error),
       message_(deckErrorText(fileName, error)) {}
 
+EDeckError EDeckError::cannotOpen(const QString& fileName, const QString& reason) {
+    xml::LoadError error;
+    error.line = 1;
+    error.column = 1;
+    error.message = QStringLiteral("Cannot open file: %1").arg(reason);
+    return EDeckError(fileName, error);
+}
+
 // ---- TWap ------------------------------------------------------------------------------
 
 TWap::TWap(QObject* AOwner) : FXY(size_t(kGrid) * kGrid, 0) {
@@ -38,7 +46,58 @@ TWap::TWap(QObject* AOwner) : FXY(size_t(kGrid) * kGrid, 0) {
 }
 
 TWap::~TWap() {
+    while (DataSources.count() > 0) {
+        const int last = DataSources.count() - 1;
+        delete DataSources.object(last);
+        DataSources.remove(last);
+    }
+    releaseList(DataSets, nullptr);
+    releaseList(Lup, &Luq);
+    delete FDM;  // with the components it still owns
+    FDM = nullptr;
     FDeck.reset();
+}
+
+void TWap::SetDataSetKind(db::DataSet* DataSet, TDataSetKind Kind) {
+    if (!FDataSetKinds.contains(DataSet))
+        connect(DataSet, &QObject::destroyed, this, [this, DataSet] { FDataSetKinds.remove(DataSet); });
+    FDataSetKinds.insert(DataSet, Kind);
+}
+
+void TWap::releaseDataSet(QObject* object) {
+    auto* ds = qobject_cast<db::DataSet*>(object);
+    if (!ds)
+        return;
+    const TDataSetKind kind = DataSetKind(ds);
+    if (kind == TDataSetKind::Other)
+        return;
+    // A post or close that fails is reported here, the outermost point of a
+    // release; the dataset is freed all the same and the release goes on.
+    try {
+        if (kind == TDataSetKind::Table &&
+            (ds->state() == db::DataSetState::Edit || ds->state() == db::DataSetState::Insert))
+            ds->post();
+        ds->close();
+    } catch (const db::AbortSignal&) {
+    } catch (const std::exception& e) {
+        msg(QString::fromUtf8(e.what()));
+        if (Dialogs)
+            Dialogs->error(QString::fromUtf8(e.what()));
+    }
+    delete ds;
+}
+
+// From the last entry to the first; a dataset listed twice is released once
+// (the list holds its objects weakly). With `sources`, the entry at the same
+// position there is a data source freed first (lookups).
+void TWap::releaseList(strings::StringList& list, strings::StringList* sources) {
+    while (list.count() > 0) {
+        const int last = list.count() - 1;
+        if (sources && last < sources->count())
+            delete sources->object(last);
+        releaseDataSet(list.object(last));
+        list.remove(last);
+    }
 }
 
 void TWap::loaded(bool ok, const xml::LoadError& error) {
@@ -59,13 +118,8 @@ void TWap::LoadFromStream(QIODevice& Stream) {
 
 void TWap::LoadFromFile(const QString& FileName) {
     QFile file(FileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        xml::LoadError error;
-        error.line = 1;
-        error.column = 1;
-        error.message = QStringLiteral("Cannot open file: %1").arg(file.errorString());
-        throw EDeckError(FileName, error);
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDeckError::cannotOpen(FileName, file.errorString());
     LoadFromStream(file);
 }
 
@@ -98,6 +152,22 @@ QString TWap::LineKey(int line) {
 void TWap::msg(const QString& Str) {
     if (FLogMessage)
         FLogMessage->add(LineKey(fCurrentLine), Str);
+}
+
+bool TWap::DataSetApplyUpdates(db::DataSet* DataSet, bool Apply) {
+    const db::DataSetState state = DataSet->state();
+    if (state != db::DataSetState::Edit && state != db::DataSetState::Insert &&
+        state != db::DataSetState::SetKey)
+        return true;
+    if (Apply) {
+        DataSet->post();
+        return true;
+    }
+    if (Dialogs->question(dialogs::Kind::YesCancel, QStringLiteral("資料尚未儲存, 是否離開?")) !=
+        dialogs::Answer::Yes)
+        return false;
+    DataSet->cancel();
+    return true;
 }
 
 void TWap::RegisterCards(xml::Node node) {

@@ -17,6 +17,7 @@
 #include "runtime/stringgrid.h"
 
 #include <QFont>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -61,12 +62,20 @@ using TColor = qint32;
 
 enum class TPlaform { Cli, Srv };
 
+// What a dataset of the document's lists is, for its release: a table posts
+// a pending edit or insert before it is closed and freed, a query is closed
+// and freed, any other dataset is left alone. The code that creates a
+// dataset says which it is (TWap::SetDataSetKind).
+enum class TDataSetKind { Other, Table, Query };
+
 // A deck text that cannot be loaded: not well-formed, or in an encoding that
 // cannot be decoded. message() is "FILE:LINE:COLUMN: TEXT" (without FILE
 // when the document has no file name).
 class EDeckError : public std::runtime_error {
 public:
     EDeckError(const QString& fileName, const xml::LoadError& error);
+    // A deck file that cannot be opened (at 1:1).
+    static EDeckError cannotOpen(const QString& fileName, const QString& reason);
     const QString& message() const { return message_; }
     const xml::LoadError& error() const { return error_; }
 
@@ -161,7 +170,7 @@ public:
     strings::StringList FControlList;
     QList<QWidget*> FBtnList;
     bool Writable = true;
-    // SavePlace (a dataset bookmark) comes with the dataset layer.
+    db::Bookmark SavePlace;
     QFont FFont;
     QFont FLabelFont;
     TColor FReadOnlyColor = 0;
@@ -288,6 +297,13 @@ public:
     // One log line for the current source line: key "%6.6d" of CurrentLine,
     // first message per key wins, nothing without a sink or for "".
     void msg(const QString& Str);
+    // Settles unsaved edits of a dataset: with Apply posts them; otherwise
+    // asks "資料尚未儲存, 是否離開?" (Yes: cancel them and answer true;
+    // Cancel: keep them and answer false). Other states answer true.
+    bool DataSetApplyUpdates(db::DataSet* DataSet, bool Apply);
+
+    void SetDataSetKind(db::DataSet* DataSet, TDataSetKind Kind);
+    TDataSetKind DataSetKind(const QObject* DataSet) const { return FDataSetKinds.value(DataSet, TDataSetKind::Other); }
 
     // The key of a source line in the log: six digits at least.
     static QString LineKey(int line);
@@ -317,7 +333,7 @@ public:
     QString FSessionName;
     QString FError;
     LogSink* FLogMessage = nullptr;
-    TJPEGImageList* FImages = nullptr;
+    TJPEGImageList* FImages = nullptr;  // made and freed by the picture code
 
     // ---- other fields ----------------------------------------------------------
     QWidget* FMainForm = nullptr;
@@ -369,6 +385,10 @@ public:
 private:
     void RegisterCards(xml::Node node);
     void loaded(bool ok, const xml::LoadError& error);
+    void releaseDataSet(QObject* object);
+    void releaseList(strings::StringList& list, strings::StringList* sources);
+
+    QHash<const QObject*, TDataSetKind> FDataSetKinds;
 
     TDM* FDM = nullptr;
     QByteArray FInputStream;  // picture handed to the HTML viewer

@@ -27,4 +27,8 @@ public:
     // A card built a preview of `pages` pages. Answers whether the preview is
     // closed at once instead of being shown.
     virtual bool previewed(int pages) = 0;
+    // An error raised out of the run ended it (after it was logged and shown).
+    virtual void runFailed(const QString& message) {}
+    // TWap.Run has returned (or an error ended it); the document still lives.
+    virtual void runEnded() {}
 };

@@ -264,14 +264,17 @@ Reply ScriptedService::replyFor(const Request& r, Choice choice) {
     return reply;
 }
 
+Choice ScriptedService::takeChoice() {
+    if (choices_.isEmpty())
+        return Choice::Ok;
+    const Choice choice = choices_.constFirst();
+    if (choices_.size() > 1)
+        choices_.removeFirst();
+    return choice;
+}
+
 Reply ScriptedService::ask(const Request& request) {
-    Choice choice = Choice::Ok;
-    if (!choices_.isEmpty()) {
-        choice = choices_.constFirst();
-        if (choices_.size() > 1)
-            choices_.removeFirst();
-    }
-    const Reply reply = replyFor(request, choice);
+    const Reply reply = replyFor(request, takeChoice());
     transcript_.append({request, reply});
     if (onDialog)
         onDialog(request, reply);

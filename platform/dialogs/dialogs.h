@@ -102,6 +102,9 @@ public:
     void addChoice(Choice c) { choices_.append(c); }
 
     Reply ask(const Request& request) override;
+    // The next choice of the queue, as a dialog takes it (for what else the
+    // script answers, such as card windows that must be closed).
+    Choice takeChoice();
 
     const QList<Entry>& transcript() const { return transcript_; }
     void clearTranscript() { transcript_.clear(); }

@@ -1,0 +1,143 @@
+// The headless runner end to end: decks written to a temporary folder, run
+// through build/tools/wmlrun, with its standard output, standard error and
+// exit status checked.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Result runner(const QStringList& args, const QString& workDir = {}) {
+    QProcess p;
+    if (!workDir.isEmpty())
+        p.setWorkingDirectory(workDir);
+    p.start(QStringLiteral(QK_BINARY_DIR "/tools/wmlrun"), args);
+    Result r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+void write(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+struct UsageCase {
+    QStringList args;
+};
+
+TEST(WmlrunE2E, UsageErrorsExitTwoWithTheUsageLine) {
+    const UsageCase cases[] = {
+        {{}},
+        {{"--answer", "yes"}},
+        {{"--answer"}},
+        {{"--answer", "maybe", "deck.wml"}},
+        {{"--answer", "YES", "deck.wml"}},
+        {{"--verbose", "deck.wml"}},
+        {{"a.wml", "b.wml"}},
+        {{"deck.wml", "--answer", "ok", "extra"}},
+    };
+    for (const auto& c : cases) {
+        const Result r = runner(c.args);
+        EXPECT_EQ(r.status, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith("wmlrun: usage: ")) << r.err.constData();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.constData();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+struct RefusedCase {
+    QByteArray deck;
+    const char* where;  // LINE:COLUMN: TEXT after the path
+};
+
+TEST(WmlrunE2E, DeckThatIsNotWellFormedExitsTwoWithItsPosition) {
+    const RefusedCase cases[] = {
+        {"<?xml version=\"1.0\"?>\n<wml>\n  <card id=\"a\" id=\"b\"/>\n</wml>\n", "3:16: Duplicate attribute 'id'"},
+        {"<wml>\n<card id=\"a\">\n</wml>", "3:3: Start-end tags mismatch"},
+        {"<wml/>\n<wml/>", "2:1: More than one root element"},
+        {"<wml><card id=\"a\">&nbsp;</card></wml>", "1:19: Undeclared entity 'nbsp'"},
+        {"<?xml version=\"1.0\" encoding=\"x-none\"?><wml/>", "1:31: Unsupported encoding 'x-none'"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deck.wml");
+        write(path, c.deck);
+        const Result r = runner({path});
+        EXPECT_EQ(r.status, 2) << c.deck.constData();
+        EXPECT_EQ(QString::fromUtf8(r.err), "wmlrun: " + path + ":" + c.where + "\n") << c.deck.constData();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+TEST(WmlrunE2E, MissingDeckExitsTwo) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("none.wml");
+    const Result r = runner({path});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_TRUE(r.err.startsWith(("wmlrun: " + path + ":1:1: Cannot open file: ").toUtf8())) << r.err.constData();
+    EXPECT_EQ(r.err.count('\n'), 1);
+    EXPECT_TRUE(r.out.isEmpty());
+}
+
+TEST(WmlrunE2E, DeckWithoutOutputPrintsNothingAndExitsZero) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("deck.wml");
+    write(path, "<?xml version=\"1.0\" encoding=\"big5\"?>\r\n<wml>\r\n<card id=\"a\" title=\"\xA4\xA4\"/>\r\n</wml>\r\n");
+    const Result r = runner({"--answer", "no", path});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.isEmpty());
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
+}
+
+struct FailedCase {
+    const char* what;
+    QByteArray deck;
+    QByteArray ini;  // quindle.ini beside the deck; none when empty
+    const char* err;
+};
+
+TEST(WmlrunE2E, ErrorOutOfTheRunIsLoggedShownAndExitsOne) {
+    const FailedCase cases[] = {
+        {"a card without id ends the run at its line", "<wml>\n<card id=\"a\"/>\n\n<card title=\"x\"/>\n</wml>", "",
+         "log: 000004=card without id\n"
+         "dialog: error: card without id\n"
+         "error: card without id\n"},
+        // the settings file is read: a font size that is no whole number fails
+        // the run; its backslash is written escaped
+        {"the settings file of the deck's folder is read", "<wml><card id=\"a\"/></wml>",
+         "\xEF\xBB\xBF" "DRIVER=DBX\r\nFONTSIZE=1\\2\r\n",
+         "log: 000000='1\\\\2' is not a valid integer value\n"
+         "dialog: error: '1\\\\2' is not a valid integer value\n"
+         "error: '1\\\\2' is not a valid integer value\n"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deck.wml");
+        write(path, c.deck);
+        if (!c.ini.isEmpty())
+            write(dir.filePath("quindle.ini"), c.ini);
+        const Result r = runner({path});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(QString::fromUtf8(r.err), QString::fromUtf8(c.err)) << c.what;
+        EXPECT_TRUE(r.out.isEmpty()) << c.what;
+    }
+}
+
+} // namespace
