@@ -171,6 +171,7 @@ TEST_F(BuiltinsTest, BytesOfTheAnsiFormOnASingleBytePage) {
         {"LEADBYTE('a',2)", err("Numeric error")},
         {"LEADBYTE('a',0)", err("Numeric error")},
         {"MID('éab',1,1)", val(str("é"))},
+        {"LIKE('éb','zéa')", val(str("é"))},
     });
 }
 
@@ -192,6 +193,8 @@ TEST_F(BuiltinsTest, BytesOfTheAnsiFormOnADoubleBytePage) {
         {"MID('éab',1,1)", val(str("éa"))},               // a lead-byte character takes the next along
         {"MID('xéab',2,1)", val(str("éa"))},
         {"MID('xéab',3,5)", val(str("b"))},
+        {"LIKE('éb','zéa')", val(str(""))},               // a lead-byte character matches with its partner only
+        {"LIKE('éa x','zéa')", val(str("éa"))},
     });
 }
 
