@@ -2,6 +2,7 @@
 
 #include "calc/builtins.h"
 #include "calc/mysys.h"
+#include "platform/component/component.h"
 #include "platform/db/dataset.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysutils.h"
@@ -91,8 +92,9 @@ inline bool zeroDivisor(const Variant& r) {
 
 } // namespace
 
-TParser::TParser(QObject* owner)
-    : QObject(owner), FComponentLookup(FindComponentByPath), FCodePage(&SystemCodePage()) {
+TParser::TParser(QObject* owner) : FComponentLookup(FindComponentByPath), FCodePage(&SystemCodePage()) {
+    // Owned as a component: the owner frees it.
+    if (owner) component::insertComponent(owner, this);
     eStack.reserve(32);
     AddInternalFunctions();
 }

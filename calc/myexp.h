@@ -89,6 +89,7 @@ public:
     // a component.
     using ComponentLookup = std::function<QObject*(QObject* owner, QStringView path)>;
 
+    // owner: the component that owns and frees the evaluator (may be null).
     explicit TParser(QObject* owner = nullptr);
     ~TParser() override;
 

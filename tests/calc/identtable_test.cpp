@@ -2,7 +2,11 @@
 
 #include "evalcase.h"
 
+#include "platform/component/component.h"
+
+#include <QPointer>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace evaltest;
 using testsupport::errorOf;
@@ -199,6 +203,15 @@ TEST(IdentTable, OrderAndLookupSurviveGrowthAndRemoval) {
     expectOutcome(evaluate(p, "F"), err("Unknown function identifier:F"));
     p.SetVar("w", 3);
     expectOutcome(evaluate(p, "w"), val(3));
+}
+
+TEST(IdentTable, TheOwnerFreesTheEvaluatorWithItsTable) {
+    auto owner = std::make_unique<QObject>();
+    QPointer<TParser> p = new TParser(owner.get());
+    EXPECT_EQ(component::ownerOf(p), owner.get());
+    p->SetVar("x", 1);
+    owner.reset();
+    EXPECT_TRUE(p.isNull());
 }
 
 TEST(IdentTable, AMissingOperandFailsTheEvaluation) {
