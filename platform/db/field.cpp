@@ -3,6 +3,8 @@
 #include "platform/db/dataset.h"
 #include "platform/db/fieldtext.h"
 #include "platform/rtl/formatsettings.h"
+#include "platform/rtl/formatting.h"
+#include "platform/rtl/datetime.h"
 #include "platform/rtl/sysutils.h"
 
 #include <QDate>
@@ -49,7 +51,7 @@ bool isBlobType(FieldType t) {
 }
 
 namespace {
-const qint64 kBaseJulian = QDate(1899, 12, 30).toJulianDay();
+constexpr qint64 kBaseJulian = 2415019;   // QDate(1899, 12, 30).toJulianDay()
 constexpr double kMsPerDay = 86400000.0;
 } // namespace
 
@@ -238,13 +240,7 @@ var::Variant Field::value() const {
     return storage::toVariant(type_, data());
 }
 
-void Field::setValue(const var::Variant& v) {
-    if (v.type() == var::varCurrency && type_ == FieldType::Currency) {
-        setData(QVariant(qlonglong(v.rawInt())));
-        return;
-    }
-    setData(storage::fromVariant(v));
-}
+void Field::setValue(const var::Variant& v) { setData(storage::fromVariant(v)); }
 
 namespace {
 
@@ -283,6 +279,9 @@ QVariant Field::convert(const QVariant& in) const {
     const QVariant& v = in;
     const bool isText = v.typeId() == QMetaType::QString;
     const QString txt = isText ? v.toString() : QString();
+    // The platform clears a number, date or Boolean field given an empty text.
+    if (isText && !storage::isTextType(type_) && !storage::isBlobType(type_) && txt.trimmed().isEmpty())
+        return {};
     auto intRange = [&](qint64 x, qint64 lo, qint64 hi) -> QVariant {
         if (x < lo || x > hi)
             raise(QString(msg::FieldRangeError).arg(x).arg(displayName()).arg(lo).arg(hi));
@@ -488,12 +487,26 @@ QString Field::displayText() const {
         desc.chop(5);   // "Field"
         return u'(' + (isNull() ? desc : desc.toUpper()) + u')';
     }
-    default: return asString();
+    default: break;
     }
+    const QVariant v = data();
+    if (!v.isValid()) return {};
+    if (isNumeric()) {
+        if (!displayFormat.isEmpty()) return rtl::FormatFloat(displayFormat, asFloat());
+        if (type_ == FieldType::Currency)
+            return rtl::FloatToStrF(asFloat(), rtl::FloatFormat::Currency, 15,
+                                    rtl::FormatSettings::global().currencyDecimals);
+    } else if (isDateTimeField() && !displayFormat.isEmpty()) {
+        return rtl::FormatDateTime(displayFormat, v.toDouble());
+    }
+    return asString();
 }
 
 QString Field::editText() const {
     if (isBlob() && type_ != FieldType::Memo && type_ != FieldType::WideMemo) return displayText();
+    if (type_ == FieldType::Currency && !isNull())
+        return rtl::FloatToStrF(asFloat(), rtl::FloatFormat::Fixed, 15,
+                                rtl::FormatSettings::global().currencyDecimals);
     return asString();
 }
 
