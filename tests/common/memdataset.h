@@ -9,6 +9,34 @@ namespace testsupport {
 
 class MemDataSet;
 
+// What the evaluator's fixtures do with a dataset: columns, rows, a position
+// and a state. MemDataSet answers from plain vectors; LayerDataSet is the
+// real dataset layer underneath.
+class TestDataSet : public db::DataSet {
+    Q_OBJECT
+public:
+    using db::DataSet::DataSet;
+    // Adds a column; the field component is named name + fieldName.
+    virtual db::Field* addField(const QString& fieldName, db::FieldType type) = 0;
+    // Appends a row; Null values are null fields. Missing trailing values are Null.
+    virtual void addRow(std::vector<var::Variant> values) = 0;
+    // Moves the cursor to row (0-based): BOF on the first row, EOF on the last.
+    virtual void setRecNo(int row) = 0;
+    // False when the state cannot be reached this way.
+    virtual bool setState(db::DataSetState s) = 0;
+};
+
+// The real dataset layer, rows kept in memory.
+class LayerDataSet : public TestDataSet {
+    Q_OBJECT
+public:
+    explicit LayerDataSet(const QString& name, QObject* parent = nullptr);
+    db::Field* addField(const QString& fieldName, db::FieldType type) override;
+    void addRow(std::vector<var::Variant> values) override;
+    void setRecNo(int row) override;
+    bool setState(db::DataSetState s) override;
+};
+
 class MemField : public db::Field {
     Q_OBJECT
 public:
@@ -29,19 +57,18 @@ private:
     db::FieldType m_type;
 };
 
-class MemDataSet : public db::DataSet {
+class MemDataSet : public TestDataSet {
     Q_OBJECT
 public:
     explicit MemDataSet(const QString& name, QObject* parent = nullptr);
 
-    // Adds a column; the field component is named name + fieldName.
-    MemField* addField(const QString& fieldName, db::FieldType type);
-    // Appends a row; Null values are null fields. Missing trailing values are Null.
-    void addRow(std::vector<var::Variant> values);
-    void setState(db::DataSetState s) { m_state = s; }
-    // Moves the cursor to row (0-based); BOF/EOF follow the platform's rule of
-    // a fresh position: BOF on the first row, EOF on the last.
-    void setRecNo(int row);
+    MemField* addField(const QString& fieldName, db::FieldType type) override;
+    void addRow(std::vector<var::Variant> values) override;
+    bool setState(db::DataSetState s) override {
+        m_state = s;
+        return true;
+    }
+    void setRecNo(int row) override;
 
     db::DataSetState state() const override { return m_state; }
     int recordCount() const override { return int(m_rows.size()); }
