@@ -2,7 +2,10 @@
 // lines, card registration, the log.
 #include "runtime/mywap.h"
 
+#include "calc/mysys.h"
+#include "calc/myexp.h"
 #include "platform/component/component.h"
+#include "platform/db/sqldataset.h"
 #include "runtime/DataMod.h"
 
 #include <QFile>
@@ -43,6 +46,11 @@ TWap::TWap(QObject* AOwner) : FXY(size_t(kGrid) * kGrid, 0) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         dpi = qRound(screen->logicalDotsPerInch());
     FDM = new TDM(this);
+    Evaluator = std::make_unique<TParser>();
+    Evaluator->setDM(FDM);
+    Evaluator->setDataSets(&DataSets);
+    Evaluator->SetVar(QStringLiteral("username"), var::Variant(SessionList().value(u"username")));
+    Evaluator->SetVar(QStringLiteral("password"), var::Variant(SessionList().value(u"password")));
 }
 
 TWap::~TWap() {
@@ -53,29 +61,23 @@ TWap::~TWap() {
     }
     releaseList(DataSets, nullptr);
     releaseList(Lup, &Luq);
+    Evaluator.reset();
     delete FDM;  // with the components it still owns
     FDM = nullptr;
     FDeck.reset();
 }
 
-void TWap::SetDataSetKind(db::DataSet* DataSet, TDataSetKind Kind) {
-    if (!FDataSetKinds.contains(DataSet))
-        connect(DataSet, &QObject::destroyed, this, [this, DataSet] { FDataSetKinds.remove(DataSet); });
-    FDataSetKinds.insert(DataSet, Kind);
-}
-
 void TWap::releaseDataSet(QObject* object) {
-    auto* ds = qobject_cast<db::DataSet*>(object);
+    // Tables and queries are the run's own; a dataset of any other class
+    // is left alone.
+    auto* table = qobject_cast<db::Table*>(object);
+    auto* ds = table ? static_cast<db::DataSet*>(table) : qobject_cast<db::Query*>(object);
     if (!ds)
-        return;
-    const TDataSetKind kind = DataSetKind(ds);
-    if (kind == TDataSetKind::Other)
         return;
     // A post or close that fails is reported here, the outermost point of a
     // release; the dataset is freed all the same and the release goes on.
     try {
-        if (kind == TDataSetKind::Table &&
-            (ds->state() == db::DataSetState::Edit || ds->state() == db::DataSetState::Insert))
+        if (table && (ds->state() == db::DataSetState::Edit || ds->state() == db::DataSetState::Insert))
             ds->post();
         ds->close();
     } catch (const db::AbortSignal&) {

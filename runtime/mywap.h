@@ -17,7 +17,6 @@
 #include "runtime/stringgrid.h"
 
 #include <QFont>
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -54,6 +53,7 @@ namespace sheet {
 class Workbook;
 }
 namespace db {
+class Connection;
 class DataSource;
 }
 
@@ -61,12 +61,6 @@ class DataSource;
 using TColor = qint32;
 
 enum class TPlaform { Cli, Srv };
-
-// What a dataset of the document's lists is, for its release: a table posts
-// a pending edit or insert before it is closed and freed, a query is closed
-// and freed, any other dataset is left alone. The code that creates a
-// dataset says which it is (TWap::SetDataSetKind).
-enum class TDataSetKind { Other, Table, Query };
 
 // A deck text that cannot be loaded: not well-formed, or in an encoding that
 // cannot be decoded. message() is "FILE:LINE:COLUMN: TEXT" (without FILE
@@ -302,9 +296,6 @@ public:
     // Cancel: keep them and answer false). Other states answer true.
     bool DataSetApplyUpdates(db::DataSet* DataSet, bool Apply);
 
-    void SetDataSetKind(db::DataSet* DataSet, TDataSetKind Kind);
-    TDataSetKind DataSetKind(const QObject* DataSet) const { return FDataSetKinds.value(DataSet, TDataSetKind::Other); }
-
     // The key of a source line in the log: six digits at least.
     static QString LineKey(int line);
 
@@ -340,13 +331,13 @@ public:
     QTabBar* TabSet = nullptr;
     QStatusBar* StatusBar = nullptr;
     int Template = -1;
-    // The database connection of the run (a Qt SQL connection name; empty:
-    // none), opened and closed by the caller.
-    QString Connection;
+    // The database connection of the run, opened and closed by the caller;
+    // null: none.
+    db::Connection* Connection = nullptr;
     strings::StringList Map, MultiSelects, MyLst;
     strings::StringList DataSets;
     strings::StringList DataSources;
-    TParser* Evaluator = nullptr;
+    std::unique_ptr<TParser> Evaluator;
     strings::StringList Lup, Luq;
     xml::Document XML;
     strings::StringList TPL;
@@ -388,7 +379,6 @@ private:
     void releaseDataSet(QObject* object);
     void releaseList(strings::StringList& list, strings::StringList* sources);
 
-    QHash<const QObject*, TDataSetKind> FDataSetKinds;
 
     TDM* FDM = nullptr;
     QByteArray FInputStream;  // picture handed to the HTML viewer

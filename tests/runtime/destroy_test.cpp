@@ -1,21 +1,64 @@
 #include "common/tabledataset.h"
 #include "platform/db/datasource.h"
+#include "platform/db/sqldataset.h"
 #include "runtime/mywap.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-std::shared_ptr<qktest::MemTable> oneRow() {
-    auto t = qktest::MemTable::make("id:i*,name:s20");
-    t->add({1, "old"});
-    return t;
-}
+// One SQLite table t(id, name) holding the row (1, 'old').
+class Database {
+public:
+    Database() {
+        QFile f(dir.filePath("run.db"));
+        f.open(QIODevice::WriteOnly);
+        f.close();
+        db::Connection::Settings s;
+        s.kind = db::Connection::Kind::Sqlite;
+        s.database = "run.db";
+        s.folder = dir.path();
+        conn = std::make_unique<db::Connection>(s);
+        conn->open();
+        conn->execute({"CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))", {}});
+        conn->execute({"INSERT INTO t VALUES (1, 'old')", {}});
+    }
+    QStringList names() {
+        QSqlQuery q = conn->query({"SELECT name FROM t ORDER BY id", {}});
+        QStringList out;
+        while (q.next())
+            out << q.value(0).toString();
+        return out;
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<db::Connection> conn;
+};
 
-// A dataset with a pending edit, or a pending insert of "new".
-qktest::TableDataSet* pending(std::shared_ptr<qktest::MemTable> t, bool insert) {
-    auto* ds = new qktest::TableDataSet(std::move(t));
+enum class Kind { Table, Query, Other };
+
+// A dataset of that kind over t with a pending edit, or a pending insert of "new".
+db::DataSet* pending(Database& base, Kind kind, bool insert, std::shared_ptr<qktest::MemTable>* mem) {
+    db::DataSet* ds = nullptr;
+    if (kind == Kind::Table) {
+        auto* t = new db::Table;
+        t->connection = base.conn.get();
+        t->tableName = "t";
+        ds = t;
+    } else if (kind == Kind::Query) {
+        auto* q = new db::Query;
+        q->connection = base.conn.get();
+        q->sql = "SELECT id, name FROM t";
+        q->live = true;
+        ds = q;
+    } else {
+        *mem = qktest::MemTable::make("id:i*,name:s20");
+        (*mem)->add({1, "old"});
+        ds = new qktest::TableDataSet(*mem);
+    }
     ds->open();
     insert ? ds->append() : ds->edit();
     ds->fieldByName("name")->setValue(var::Variant(QStringLiteral("new")));
@@ -24,31 +67,32 @@ qktest::TableDataSet* pending(std::shared_ptr<qktest::MemTable> t, bool insert) 
 
 struct ReleaseCase {
     const char* what;
-    TDataSetKind kind;
+    Kind kind;
     bool insert;
-    int rows;            // rows of the table afterwards
-    const char* first;   // name of its first row
+    QStringList stored;  // names in the table afterwards
     bool freed;
 };
 
-TEST(WapDestroy, ReleasesEachDatasetByItsKind) {
+TEST(WapDestroy, ReleasesEachDatasetByItsClass) {
     const ReleaseCase cases[] = {
-        {"table in insert state: posted", TDataSetKind::Table, true, 2, "old", true},
-        {"table in edit state: posted", TDataSetKind::Table, false, 1, "new", true},
-        {"query in edit state: closed unposted", TDataSetKind::Query, false, 1, "old", true},
-        {"other class: left alone", TDataSetKind::Other, false, 1, "old", false},
+        {"table in insert state: posted", Kind::Table, true, {"old", "new"}, true},
+        {"table in edit state: posted", Kind::Table, false, {"new"}, true},
+        {"query in edit state: closed without a post", Kind::Query, false, {"old"}, true},
+        {"other class: left alone", Kind::Other, false, {"old"}, false},
     };
     for (const auto& c : cases) {
-        auto table = oneRow();
-        QPointer<qktest::TableDataSet> ds = pending(table, c.insert);
+        Database base;
+        std::shared_ptr<qktest::MemTable> mem;
+        QPointer<db::DataSet> ds = pending(base, c.kind, c.insert, &mem);
         {
             TWap wap;
-            wap.SetDataSetKind(ds, c.kind);
             wap.DataSets.addObject("Table1", ds);
             wap.DataSets.addObject("Again", ds);  // listed twice, released once
         }
-        EXPECT_EQ(int(table->rows.size()), c.rows) << c.what;
-        EXPECT_EQ(table->rows[0][1].toString(), c.first) << c.what;
+        if (c.kind != Kind::Other)
+            EXPECT_EQ(base.names(), c.stored) << c.what;
+        else
+            EXPECT_EQ(mem->rows[0][1].toString(), "old") << c.what;
         EXPECT_EQ(ds.isNull(), c.freed) << c.what;
         if (ds) {
             EXPECT_EQ(ds->state(), db::DataSetState::Edit) << c.what;
@@ -58,16 +102,18 @@ TEST(WapDestroy, ReleasesEachDatasetByItsKind) {
 }
 
 TEST(WapDestroy, FreesDataSourcesAndLookups) {
-    auto table = oneRow();
-    QPointer<qktest::TableDataSet> lookup = new qktest::TableDataSet(table);
-    lookup->open();
+    Database base;
+    auto* q = new db::Query;
+    q->connection = base.conn.get();
+    q->sql = "SELECT id, name FROM t";
+    q->open();
+    QPointer<db::Query> lookup = q;
     QPointer<db::DataSource> lookupSource = new db::DataSource;
     lookupSource->setDataSet(lookup);
     QPointer<db::DataSource> source = new db::DataSource;
     {
         TWap wap;
         wap.DataSources.addObject("DataSource1", source);
-        wap.SetDataSetKind(lookup, TDataSetKind::Query);
         wap.Lup.addObject("lk", lookup);
         wap.Luq.addObject("lk", lookupSource);
     }
@@ -77,11 +123,11 @@ TEST(WapDestroy, FreesDataSourcesAndLookups) {
 }
 
 TEST(WapDestroy, FailedPostIsReportedAndTheReleaseGoesOn) {
-    auto table = oneRow();
-    table->beforeWrite = [](const QString&) { throw db::DatabaseError("disk full"); };
-    QPointer<qktest::TableDataSet> ds = pending(table, true);
-    auto other = oneRow();
-    QPointer<qktest::TableDataSet> first = pending(other, false);
+    Database base;
+    std::shared_ptr<qktest::MemTable> unused;
+    QPointer<db::DataSet> first = pending(base, Kind::Table, false, &unused);
+    QPointer<db::DataSet> failing = pending(base, Kind::Table, true, &unused);
+    failing->fieldByName("id")->setValue(var::Variant(1));  // the key is taken
     MemoryLogSink log;
     dialogs::ScriptedService dlg;
     {
@@ -89,19 +135,17 @@ TEST(WapDestroy, FailedPostIsReportedAndTheReleaseGoesOn) {
         wap.FLogMessage = &log;
         wap.Dialogs = &dlg;
         wap.SetCurrentLine(8);
-        wap.SetDataSetKind(ds, TDataSetKind::Table);
-        wap.SetDataSetKind(first, TDataSetKind::Table);
         wap.DataSets.addObject("Table1", first);
-        wap.DataSets.addObject("Table2", ds);  // released first, and fails
+        wap.DataSets.addObject("Table2", failing);  // released first, and fails
     }
-    EXPECT_EQ(log.lines(), QStringList({"000008=disk full"}));
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines()[0].startsWith("000008=")) << log.lines()[0].toStdString();
     ASSERT_EQ(dlg.transcript().size(), 1);
     EXPECT_EQ(dlg.transcript()[0].request.kind, dialogs::Kind::Error);
-    EXPECT_EQ(dlg.transcript()[0].request.text, "disk full");
-    EXPECT_EQ(int(table->rows.size()), 1);
-    EXPECT_TRUE(ds.isNull());
+    EXPECT_EQ("000008=" + dlg.transcript()[0].request.text, log.lines()[0]);
+    EXPECT_TRUE(failing.isNull());
     EXPECT_TRUE(first.isNull());
-    EXPECT_EQ(other->rows[0][1].toString(), "new");
+    EXPECT_EQ(base.names(), QStringList({"new"}));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "runtime/DataMod.h"
 #include "runtime/mywap.h"
 
 #include <QBuffer>
@@ -161,6 +162,26 @@ TEST(WapCreate, Defaults) {
     wap.XY(3, 4) = 1;
     EXPECT_EQ(wap.XY(3, 4), 1);
     EXPECT_EQ(wap.XY(4, 3), 0);
+}
+
+} // namespace
+
+#include "calc/myexp.h"
+#include "calc/mysys.h"
+
+namespace {
+
+TEST(WapCreate, EvaluatorReadsTheDocumentsDataAndTheSessionsUser) {
+    SessionList().setValue("username", "admin");
+    SessionList().setValue("password", "pw8chars");
+    TWap wap;
+    SessionList().clear();
+    ASSERT_NE(wap.Evaluator, nullptr);
+    EXPECT_EQ(wap.Evaluator->DM(), static_cast<QObject*>(wap.DM()));
+    EXPECT_EQ(wap.Evaluator->DataSets(), &wap.DataSets);
+    wap.Evaluator->setExpression("username + '/' + password");
+    ASSERT_TRUE(wap.Evaluator->AnalyzeExpression()) << wap.Evaluator->Error().toStdString();
+    EXPECT_EQ(wap.Evaluator->Value().toString(), "admin/pw8chars");
 }
 
 } // namespace
