@@ -1,7 +1,7 @@
 // link: qk_calc qk_testsupport
 // Every attribute value and guard of a deck goes through AnalyzeExpression.
 // Evaluations per second over short expressions of each kind, with a table
-// shaped like a run's: 149 functions first, then the variables. The
+// like a run's: the 149 library functions first, then the variables. The
 // allocs_per_eval counter counts heap allocations (malloc, so Qt's strings
 // too) per evaluation: only values themselves may allocate.
 #include "calc/myexp.h"
@@ -38,9 +38,6 @@ using var::Variant;
 
 struct Run {
     Run() : orders("Orders") {
-        for (int i = 1; i <= 148; ++i)
-            p.AddFunction1Param(QStringLiteral("FN%1").arg(i), [](const Variant& v) { return v; });
-        p.AddFunction1Param("LEN", [](const Variant& v) { return Variant(int(var::VarToStr(v).size())); });
         p.SetVar("username", QStringLiteral("admin"));
         p.SetVar("password", QStringLiteral("secret"));
         p.SetVar("a", 3);
@@ -88,6 +85,7 @@ BENCHMARK_CAPTURE(evaluate, comparison, "a < b");
 BENCHMARK_CAPTURE(evaluate, string_concat, "'ab'+'cd'+name");
 BENCHMARK_CAPTURE(evaluate, variable_reads, "a+b*total");
 BENCHMARK_CAPTURE(evaluate, function_call, "LEN(name)");
+BENCHMARK_CAPTURE(evaluate, function_call2, "MID(name, 2, 3) = 'idg'");
 BENCHMARK_CAPTURE(evaluate, dataset_field, "Orders.AMOUNT");
 BENCHMARK_CAPTURE(evaluate, guard, "(a > 1) AND (Orders.QTY >= 2)");
 BENCHMARK_CAPTURE(evaluate, currency_sum, "price+0.25");
