@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -15,10 +16,12 @@ struct Result {
     QByteArray err;
 };
 
-Result runner(const QStringList& args, const QString& workDir = {}) {
+Result runner(const QStringList& args, const QStringList& unset = {}) {
     QProcess p;
-    if (!workDir.isEmpty())
-        p.setWorkingDirectory(workDir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : unset)
+        env.remove(name);
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(QK_BINARY_DIR "/tools/wmlrun"), args);
     Result r;
     if (!p.waitForFinished(60000)) {
@@ -100,7 +103,10 @@ TEST(WmlrunE2E, DeckWithoutOutputPrintsNothingAndExitsZero) {
     QTemporaryDir dir;
     const QString path = dir.filePath("deck.wml");
     write(path, "<?xml version=\"1.0\" encoding=\"big5\"?>\r\n<wml>\r\n<card id=\"a\" title=\"\xA4\xA4\"/>\r\n</wml>\r\n");
-    const Result r = runner({"--answer", "no", path});
+    // Without a display or a platform named it runs offscreen, and Qt's own
+    // notes (no runtime folder) stay off standard error.
+    const Result r = runner({"--answer", "no", path},
+                            {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"});
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_TRUE(r.out.isEmpty());
     EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();

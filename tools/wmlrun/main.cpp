@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -135,6 +136,16 @@ std::optional<Options> parseArguments(const std::vector<QString>& args) {
     return o;
 }
 
+// Standard error carries only the run's events: Qt's own diagnostics (a
+// platform plugin's notes, missing runtime folders) would read as lines of
+// the run.
+void quietQt(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtFatalMsg) {
+        writeErr(QStringLiteral("wmlrun: ") + oneLine(text));
+        std::abort();
+    }
+}
+
 int refuse(const QString& path, const xml::LoadError& e) {
     writeErr(QStringLiteral("wmlrun: ") + EDeckError(path, e).message());
     return 2;
@@ -147,15 +158,15 @@ int main(int argc, char** argv) {
     std::vector<QString> args;
     for (int i = 1; i < argc; ++i)
         args.push_back(QString::fromLocal8Bit(argv[i]));
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-
     const std::optional<Options> options = parseArguments(args);
     if (!options) {
         std::fputs(kUsage, stderr);
         return 2;
     }
+    qInstallMessageHandler(quietQt);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     const QString path = options->deck;
 
     QFile file(path);
