@@ -114,6 +114,7 @@ HtmlHost::HtmlHost() : layoutDevice_(std::make_unique<QImage>(1, 1, QImage::Form
     layoutDevice_->setDotsPerMeterY(3780);
     doc_->documentLayout()->setPaintDevice(layoutDevice_.get());
     doc_->setUseDesignMetrics(true);
+    doc_->setUndoRedoEnabled(false);  // nothing is ever undone here
     QFont font(QStringLiteral("Times New Roman"), 12);
     font.setStyleHint(QFont::Serif);
     doc_->setDefaultFont(font);
@@ -159,6 +160,9 @@ void HtmlHost::load(const QString& text) {
 
 void HtmlHost::markPageBreaks() {
     const QChar marker(PageBreakMarker);
+    // One edit block: the layout hears of the changes once, not after each.
+    QTextCursor edit(doc_.get());
+    edit.beginEditBlock();
     for (QTextBlock b = doc_->begin(); b.isValid();) {
         const QString t = b.text();
         const qsizetype at = t.indexOf(marker);
@@ -194,6 +198,7 @@ void HtmlHost::markPageBreaks() {
         if (b.text().indexOf(marker) < 0)
             b = b.next();
     }
+    edit.endEditBlock();
 }
 
 bool HtmlHost::paginate(const PageGeometry& page, const Progress& progress) {
