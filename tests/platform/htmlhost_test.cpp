@@ -332,6 +332,15 @@ TEST(HtmlPrint, RangesCancelCopiesAndAnotherPaper) {
     EXPECT_EQ(info->pages, 3);
     EXPECT_NEAR(info->pageSize.width(), 842, 1);
 
+    // A printer that cannot be opened: a reason, nothing printed.
+    QPrinter broken(QPrinter::HighResolution);
+    broken.setOutputFormat(QPrinter::PdfFormat);
+    broken.setOutputFileName(dir.filePath(QStringLiteral("no/such/folder/out.pdf")));
+    const html::PrintResult failed = host.print(broken);
+    EXPECT_FALSE(failed.ok());
+    EXPECT_FALSE(failed.error.isEmpty());
+    EXPECT_EQ(failed.printed, 0);
+
     host.clear();
     EXPECT_EQ(host.pages().count(), 0);
     EXPECT_TRUE(host.html().isEmpty());

@@ -74,6 +74,8 @@ TEST(SheetArea, CellsOutsideTheSheetAreRefused) {
         EXPECT_FALSE(automationError([&] { Area::cell(c.row, c.column); }).isEmpty());
         EXPECT_FALSE(automationError([&] { s.setValue(c.row, c.column, QStringLiteral("x")); }).isEmpty());
     }
+    EXPECT_FALSE(automationError([&] { Area::of(1, 1, 1048577, 2); }).isEmpty());
+    EXPECT_EQ(Area::of(5, 4, 2, 1), (Area{2, 1, 5, 4}));
     EXPECT_FALSE(automationError([&] { s.setColumnWidth(16385, 3); }).isEmpty());
     EXPECT_FALSE(automationError([&] { s.setRowHeight(1048577, 3); }).isEmpty());
     EXPECT_EQ(s.cellCount(), 0u);
