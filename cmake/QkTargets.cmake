@@ -7,6 +7,19 @@ function(qk_add_library name dir)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  qk_autogen_tracks_headers(${name} "${srcs}")
+endfunction()
+
+# With Ninja, moc's step only re-runs when a file it already knew changes, so
+# a header that gains Q_OBJECT (after a rebase, say) is never moc'ed and the
+# link fails on a missing vtable. Making every header a dependency of the
+# step re-scans on any header change.
+function(qk_autogen_tracks_headers name srcs)
+  set(headers ${srcs})
+  list(FILTER headers INCLUDE REGEX "\\.h$")
+  if(headers)
+    set_property(TARGET ${name} APPEND PROPERTY AUTOGEN_TARGET_DEPENDS ${headers})
+  endif()
 endfunction()
 
 # qk_add_test_suite(NAME DIR [DEPS ...]): one GoogleTest executable per test
@@ -18,6 +31,7 @@ function(qk_add_test_suite name dir)
   add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/common/test_main.cpp)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} qk_testsupport GTest::gtest GTest::gmock)
+  qk_autogen_tracks_headers(${name} "${srcs}")
   target_compile_definitions(${name} PRIVATE
       QK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QK_BINARY_DIR="${PROJECT_BINARY_DIR}"
       QK_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${dir}")
