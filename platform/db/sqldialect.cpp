@@ -28,18 +28,56 @@ QVariant typedNull(FieldType t) {
     return QVariant(QMetaType::fromType<QString>());
 }
 
-// ISO text, as SQLite keeps dates.
-std::optional<QDateTime> parseIso(const QString& s) {
-    const QString t = s.trimmed();
-    for (const char* fmt : {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
-                            "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd"}) {
-        const QDateTime dt = QDateTime::fromString(t, QLatin1String(fmt));
-        if (dt.isValid()) return dt;
+// ISO text, as SQLite keeps dates: "yyyy-mm-dd", an optional " " or "T" and
+// "hh:mm[:ss[.fff]]", or the time alone. Read by hand: opening large tables
+// reads one per row.
+bool digits(QStringView s, int from, int n, int& out) {
+    if (from + n > s.size()) return false;
+    int v = 0;
+    for (int i = from; i < from + n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c < u'0' || c > u'9') return false;
+        v = v * 10 + (c - u'0');
     }
-    for (const char* fmt : {"HH:mm:ss.zzz", "HH:mm:ss", "HH:mm"}) {
-        const QTime tm = QTime::fromString(t, QLatin1String(fmt));
-        if (tm.isValid()) return QDateTime(QDate(1899, 12, 30), tm);
+    out = v;
+    return true;
+}
+
+bool scanTime(QStringView s, int at, QTime& t) {
+    int h = 0, m = 0, sec = 0, ms = 0;
+    if (!digits(s, at, 2, h) || at + 2 >= s.size() || s[at + 2] != u':' || !digits(s, at + 3, 2, m)) return false;
+    int pos = at + 5;
+    if (pos < s.size() && s[pos] == u':') {
+        if (!digits(s, pos + 1, 2, sec)) return false;
+        pos += 3;
+        if (pos < s.size() && s[pos] == u'.') {
+            int n = 0, frac = 0;
+            for (++pos; pos < s.size() && s[pos].isDigit(); ++pos, ++n)
+                if (n < 3) frac = frac * 10 + (s[pos].unicode() - u'0');
+            for (int k = n; k < 3; ++k) frac *= 10;
+            ms = frac;
+        }
     }
+    if (pos != s.size()) return false;
+    t = QTime(h, m, sec, ms);
+    return t.isValid();
+}
+
+std::optional<QDateTime> parseIso(const QString& text) {
+    const QStringView s = QStringView(text).trimmed();
+    int y = 0, mo = 0, d = 0;
+    if (s.size() >= 10 && s[4] == u'-' && s[7] == u'-' && digits(s, 0, 4, y) && digits(s, 5, 2, mo) &&
+        digits(s, 8, 2, d)) {
+        const QDate date(y, mo, d);
+        if (!date.isValid()) return std::nullopt;
+        if (s.size() == 10) return QDateTime(date, QTime(0, 0));
+        if (s[10] != u' ' && s[10] != u'T') return std::nullopt;
+        QTime t;
+        if (!scanTime(s, 11, t)) return std::nullopt;
+        return QDateTime(date, t);
+    }
+    QTime t;
+    if (scanTime(s, 0, t)) return QDateTime(QDate(1899, 12, 30), t);
     return std::nullopt;
 }
 
