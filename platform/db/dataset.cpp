@@ -1,5 +1,6 @@
 #include "platform/db/dataset.h"
 
+#include "platform/component/component.h"
 #include "platform/db/datasource.h"
 
 #include <QStringList>
@@ -128,13 +129,14 @@ void FieldDefs::assign(std::vector<FieldDef> defs) {
 
 Field* FieldDefs::createField(int i, QObject* owner) const {
     const FieldDef& d = at(i);
-    auto* f = new Field(d.type, owner);
+    auto* f = new Field(d.type);
     f->setFieldName(d.name);
     f->size = d.size;
     f->required = d.required;
     f->autoInc = d.autoInc || d.type == FieldType::AutoInc;
     f->readOnly = d.readOnly;
     try {
+        if (owner) component::insertComponent(owner, f);
         f->setDataSet(ds_);
     } catch (...) {
         delete f;

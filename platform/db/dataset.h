@@ -44,7 +44,8 @@ public:
     FieldDef& add(const QString& name, FieldType type, int size = 0, bool required = false);
     FieldDef& addFieldDef();
     void clear();
-    // A field made from a definition, owned by owner and added to the dataset.
+    // A field made from a definition, owned by owner (the component model's
+    // ownership; its name is given later) and added to the dataset.
     Field* createField(int i, QObject* owner) const;
     bool updated = false;
 

@@ -229,22 +229,7 @@ void SqlDataSet::internalUpdate(const Values& original, Values& values, const st
         }
         return;
     }
-    const Statement s = d.update(target_.table, cols, vals, rowWhere(original, &changed));
-    const bool keyless = target_.key.isEmpty();
-    // Without a key the statement may touch several rows: only exactly one may stay changed.
-    if (keyless) c.begin();
-    int n = 0;
-    try {
-        n = c.execute(s);
-    } catch (...) {
-        if (keyless) c.rollback();
-        throw;
-    }
-    if (n != 1) {
-        if (keyless) c.rollback();
-        raise(msg::RecordChanged);
-    }
-    if (keyless) c.commit();
+    writeOneRow(c, d.update(target_.table, cols, vals, rowWhere(original, &changed)));
     if (lock_) {
         lock_->commit();
         lock_.reset();
@@ -254,7 +239,13 @@ void SqlDataSet::internalUpdate(const Values& original, Values& values, const st
 void SqlDataSet::internalDelete(const Values& original) {
     if (target_.table.isEmpty()) raise(msg::DataSetReadOnly);
     Connection& c = conn();
-    const Statement s = c.dialect().remove(target_.table, rowWhere(original, nullptr));
+    writeOneRow(c, c.dialect().remove(target_.table, rowWhere(original, nullptr)));
+}
+
+void SqlDataSet::writeOneRow(Connection& c, const Statement& s) {
+    // Without a key the statement may touch several rows: it runs in a
+    // transaction (a savepoint inside an open one) that only exactly one
+    // changed row may commit.
     const bool keyless = target_.key.isEmpty();
     if (keyless) c.begin();
     int n = 0;

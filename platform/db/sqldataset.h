@@ -55,6 +55,7 @@ protected:
 private:
     std::vector<WhereTerm> rowWhere(const Values& original, const std::vector<bool>* changed) const;
     int columnOfTable(const QString& tableColumn) const;
+    void writeOneRow(Connection& c, const Statement& s);
     std::unique_ptr<Connection> lock_;
 };
 

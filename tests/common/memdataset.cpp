@@ -1,5 +1,7 @@
 #include "common/memdataset.h"
 
+#include "platform/component/component.h"
+
 namespace testsupport {
 
 MemField::MemField(MemDataSet* owner, int index, QString fieldName, db::FieldType type)
@@ -65,7 +67,7 @@ db::Field* LayerDataSet::addField(const QString& fieldName, db::FieldType type) 
     const bool text = type == db::FieldType::String || type == db::FieldType::WideString;
     fieldDefs().add(fieldName, type, text ? 40 : 0);
     db::Field* f = fieldDefs().createField(fieldDefs().count() - 1, this);
-    f->setObjectName(objectName() + fieldName);
+    component::setName(f, objectName() + fieldName);
     return f;
 }
 
