@@ -118,7 +118,6 @@ void DataLink::updateState() {
     const bool nowActive = source_ && source_->state() != DataSetState::Inactive;
     if (nowActive != active_) {
         active_ = nowActive;
-        if (active_) updateState();   // editing follows below
         activeChanged();
     }
     const DataSetState s = source_ ? source_->state() : DataSetState::Inactive;

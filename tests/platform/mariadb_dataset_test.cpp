@@ -272,6 +272,36 @@ TEST(MariaDbEventsServer, EventOrderOnARealTable) {
     EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(name ORDER BY id) FROM t").toString(), "a,b");
 }
 
+TEST(MariaDbQueryServer, LiveQueryPostsToTheFirstFieldsTable) {
+    QK_REQUIRE_MARIADB(server);
+    MariaDb db(server);
+    db.exec("CREATE TABLE c (id INT PRIMARY KEY, name VARCHAR(20))");
+    db.exec("CREATE TABLE o (ono INT AUTO_INCREMENT PRIMARY KEY, cust INT, item VARCHAR(20))");
+    db.exec("INSERT INTO c VALUES (1, 'Smith')");
+    db.exec("INSERT INTO o (cust, item) VALUES (1, 'pen')");
+    Query q;
+    q.connection = db.conn.get();
+    q.sql = "SELECT o.ono, o.cust, o.item, c.name FROM o JOIN c ON c.id = o.cust WHERE o.cust = ?";
+    q.binds = {1};
+    q.live = true;
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.updatingTable(), "o");
+    EXPECT_TRUE(q.fieldByName("name")->readOnly);
+    q.edit();
+    q.fieldByName("item")->setValue("ink");
+    q.post();
+    q.append();
+    q.fieldByName("cust")->setValue(1);
+    q.fieldByName("item")->setValue("pad");
+    q.post();
+    EXPECT_EQ(q.fieldByName("ono")->asInteger(), 2);   // the new key came back
+    EXPECT_EQ(db.scalar("SELECT GROUP_CONCAT(item ORDER BY ono) FROM o").toString(), "ink,pad");
+    q.refresh();
+    EXPECT_EQ(q.recordCount(), 2);
+    EXPECT_EQ(q.fieldByName("name")->asString(), "Smith");   // read back through the join
+}
+
 TEST(MariaDbConnectionServer, WrongPasswordFailsWithoutShowingIt) {
     QK_REQUIRE_MARIADB(server);
     ASSERT_EQ(server.rootExec("CREATE USER 'qk'@'127.0.0.1' IDENTIFIED BY 'Right-pw-1'"), QString());
