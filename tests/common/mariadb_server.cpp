@@ -1,6 +1,7 @@
 #include "common/mariadb_server.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -62,12 +63,16 @@ void MariaDbServer::start() {
         return;
     }
     const QString data = dir_.filePath("data");
+    // A temporary folder of its own: servers bootstrapping side by side in the
+    // shared /tmp collide on their temporary table names.
+    const QString tmp = dir_.filePath("tmp");
+    QDir().mkpath(tmp);
     QProcess init;
     init.setProcessChannelMode(QProcess::MergedChannels);
-    init.start(install, {"--no-defaults", "--datadir=" + data, "--auth-root-authentication-method=normal",
-                         "--skip-test-db", "--user=root"});
+    init.start(install, {"--no-defaults", "--datadir=" + data, "--tmpdir=" + tmp,
+                         "--auth-root-authentication-method=normal", "--skip-test-db", "--user=root"});
     if (!init.waitForFinished(120000) || init.exitCode() != 0) {
-        error_ = "mariadb-install-db failed: " + QString::fromLocal8Bit(init.readAll()).right(400);
+        error_ = "mariadb-install-db failed: " + QString::fromLocal8Bit(init.readAll()).left(600);
         return;
     }
     port_ = freePort();
@@ -75,7 +80,7 @@ void MariaDbServer::start() {
         error_ = "no free port";
         return;
     }
-    const QStringList args = {"--no-defaults", "--datadir=" + data, "--socket=" + dir_.filePath("sock"),
+    const QStringList args = {"--no-defaults", "--datadir=" + data, "--tmpdir=" + tmp, "--socket=" + dir_.filePath("sock"),
                               "--bind-address=127.0.0.1", QString("--port=%1").arg(port_), "--user=root",
                               "--pid-file=" + dir_.filePath("pid"), "--log-error=" + dir_.filePath("err.log"),
                               "--innodb-buffer-pool-size=32M", "--skip-log-bin"};
