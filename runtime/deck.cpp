@@ -32,9 +32,7 @@ TCard::TCard(TDeck* ADeck)
     : FWap(ADeck ? ADeck->Wap() : nullptr), FDeck(ADeck), Ole(var::Variant::array(0, 255)) {
     if (FWap) {
         DM = FWap->DM();
-        FFont.setFamily(FWap->FontName);
-        if (FWap->FontSize > 0)
-            FFont.setPointSize(FWap->FontSize);
+        FFont = CardFont(FWap->FontName, FWap->FontSize);
     }
     FLabelFont = FFont;
     Grid = std::make_unique<TStringGrid>();

@@ -15,6 +15,7 @@
 #include "platform/xml/xml.h"
 #include "runtime/logsink.h"
 #include "runtime/stringgrid.h"
+#include "runtime/textstyle.h"
 
 #include <QFont>
 #include <QObject>
@@ -56,9 +57,6 @@ namespace db {
 class Connection;
 class DataSource;
 }
-
-// A colour as 0x00BBGGRR.
-using TColor = qint32;
 
 enum class TPlaform { Cli, Srv };
 
@@ -127,10 +125,11 @@ public:
     const QString& Device() const { return FDevice; }
     const QString& MyStyle() const { return FMyStyle; }
     void SetMyStyle(const QString& s) { FMyStyle = s; }
-    const QFont& Font() const { return FFont; }
-    void SetFont(const QFont& f) { FFont = f; }
-    const QFont& LabelFont() const { return FLabelFont; }
-    void SetLabelFont(const QFont& f) { FLabelFont = f; }
+    // The setters copy the font, colour included.
+    const TFont& Font() const { return FFont; }
+    void SetFont(const TFont& f) { FFont = f; }
+    const TFont& LabelFont() const { return FLabelFont; }
+    void SetLabelFont(const TFont& f) { FLabelFont = f; }
     TColor ReadOnlyColor() const { return FReadOnlyColor; }
     void SetReadOnlyColor(TColor c) { FReadOnlyColor = c; }
     // Position in the deck; -1 without one.
@@ -165,8 +164,8 @@ public:
     QList<QWidget*> FBtnList;
     bool Writable = true;
     db::Bookmark SavePlace;
-    QFont FFont;
-    QFont FLabelFont;
+    TFont FFont;
+    TFont FLabelFont;
     TColor FReadOnlyColor = 0;
     QScrollArea* ScrollBox = nullptr;
     QFrame* RecordPanel = nullptr;
