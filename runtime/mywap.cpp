@@ -7,6 +7,8 @@
 #include "platform/component/component.h"
 #include "platform/db/sqldataset.h"
 #include "runtime/DataMod.h"
+#include "runtime/myHtm.h"
+#include "platform/printers/printers.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -62,6 +64,8 @@ TWap::~TWap() {
     releaseList(DataSets, nullptr);
     releaseList(Lup, &Luq);
     Evaluator.reset();
+    delete FViewer;
+    FViewer = nullptr;
     delete FDM;  // with the components it still owns
     FDM = nullptr;
     FDeck.reset();

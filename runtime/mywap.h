@@ -36,6 +36,7 @@ class QTabWidget;
 class QTimer;
 class QWidget;
 
+class PreviewService;
 class RunHost;
 class TCard;
 class TDeck;
@@ -56,6 +57,9 @@ class Workbook;
 namespace db {
 class Connection;
 class DataSource;
+}
+namespace printers {
+class PrinterService;
 }
 
 enum class TPlaform { Cli, Srv };
@@ -294,6 +298,16 @@ public:
     // asks "資料尚未儲存, 是否離開?" (Yes: cancel them and answer true;
     // Cancel: keep them and answer false). Other states answer true.
     bool DataSetApplyUpdates(db::DataSet* DataSet, bool Apply);
+    // The image request of the viewer: SRC downloaded; a ".BMP" or ".JPG"
+    // address (ignoring case) gives the picture as a JPEG of the encoder's
+    // default quality; any other address, a failed download or a picture
+    // that cannot be decoded gives no picture (empty).
+    QByteArray ViewerImageRequest(const QString& SRC);
+    // The hidden HTML host of print and preview cards, made on first use.
+    THtmForm* Viewer();
+    // The run's printer: the injected service, else the system's printers
+    // (read on first use).
+    printers::PrinterService& Printer();
 
     // The key of a source line in the log: six digits at least.
     static QString LineKey(int line);
@@ -306,6 +320,10 @@ public:
     // to real boxes; without a host, windows stay up for the user.
     dialogs::Service* Dialogs = &dialogs::qtService();
     RunHost* Host = nullptr;
+    // Printers and the print preview. Null printers: the system's; a null
+    // preview: previews are built but cannot be shown (the run logs it).
+    printers::PrinterService* Printers = nullptr;
+    PreviewService* Preview = nullptr;
 
     // ---- properties' fields --------------------------------------------------
     std::unique_ptr<TDeck> FDeck;
@@ -381,6 +399,7 @@ private:
 
     TDM* FDM = nullptr;
     QByteArray FInputStream;  // picture handed to the HTML viewer
+    std::unique_ptr<printers::PrinterService> FSystemPrinters;
     int fCurrentLine = 0;
     std::vector<int> FXY;
 };

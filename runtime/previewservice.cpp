@@ -1,0 +1,3 @@
+#include "runtime/previewservice.h"
+
+PreviewService::~PreviewService() = default;
