@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
@@ -40,6 +41,7 @@ TCard::TCard(TDeck* ADeck)
 }
 
 TCard::~TCard() {
+    delete FTimer;  // the card's timer has no owner
     if (FDeck) {
         auto& list = FDeck->FDeck;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -78,12 +80,6 @@ void TCard::LoadTag(xml::Node Node) {
         else
             FOnTimer = value;
     }
-}
-
-bool TCard::Run(strings::StringList* Params) {
-    FParams = Params;
-    // The statement interpreter and the output devices run the card here.
-    return false;
 }
 
 bool TCard::registerBlock(strings::StringList& names, std::array<xml::Node, kTableSlots>& blocks,

@@ -21,6 +21,9 @@
 #include <QObject>
 #include <QString>
 #include <array>
+#include <functional>
+#include <initializer_list>
+#include <string_view>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -102,12 +105,158 @@ public:
     void LoadTag(xml::Node Node);
     // Runs the card with the name=value parameters of its caller (null for
     // the start card and timers); true only when a native window closed with
-    // OK.
-    //
-    // The card run itself (device, window or output, statements) belongs to
-    // the statement interpreter and the output devices: until they exist a
-    // run reads nothing and writes nothing; it only takes the parameters.
+    // OK. Resets the run state, reads the card's device and print attributes
+    // and produces the output on the device; errors raised by a statement
+    // unwind through it (a modal card's own datasets are closed all the same).
     bool Run(strings::StringList* Params);
+
+    // ---- statement interpreter ---------------------------------------------
+    // Output mode of a handler call: native (device "WAP" on the desktop:
+    // controls on the card window), otherwise HTML text; within HTML,
+    // spreadsheet cells on the device "XLS".
+    bool IsNative() const;
+    bool IsSheet() const;
+
+    // Runs one node of a card as a statement: a comment does nothing, CDATA
+    // goes into the output as text, text runs the label handler, an element
+    // goes to the handler of its name (exact case), unknown names are echoed.
+    // Always answers false.
+    bool ParseStatement(xml::Node Node);
+    // Runs the children of Node as statements, with the report band rules of
+    // "group" and "page", the enable flag, the exit flag and the break flag
+    // of the innermost loop.
+    void ParseBlock(xml::Node Node);
+    // Echoes Node as markup, its attributes interpolated, its children run as
+    // statements between the start and end tags. Nothing in native mode.
+    void ParseHTML(xml::Node Node);
+    // Interpolation of an attribute value or text: "$$", "$(expression)",
+    // "$name" ("TITLE" the caption, "DO" the buttons' HTML). A text without
+    // "$" comes back as it is, shared, not copied.
+    QString EV(const QString& Str);
+    // Evaluates Str with the evaluator's null replacement switch set to N.
+    // Success: Result := the value, answers true. Failure: logs the error
+    // under the current line, marks the output with a red "@" outside native
+    // mode, Result := empty, answers false. An empty Str does nothing and
+    // answers false.
+    bool Expression(const QString& Str, bool N, var::Variant& Result);
+    // Tests a guard: empty is false; a guard that fails to evaluate is false,
+    // its error kept in the document's Error and shown (a message box on a
+    // native card, a paragraph of the output otherwise), never logged.
+    bool Condiction(const QString& Str);
+    // The text that interpolation writes for a value: integers in decimal,
+    // floating kinds in the short general form, dates as the short date and
+    // the long time, texts as they are, Booleans "TRUE"/"FALSE"; empty, null,
+    // single, 8-bit signed, unsigned 32- and 64-bit values and arrays give
+    // nothing.
+    static void AppendValueText(QString& Out, const var::Variant& Value);
+
+    // The handler convention: `yy` (unless NoLine) into the current line,
+    // then every other attribute in document order, its value interpolated
+    // (the guard `cnd` as written with RawGuard, the attributes named in
+    // Raw as written), handed to Take(name, value). Answers the guard text.
+    enum { NoLine = 1, RawGuard = 2 };
+    template <class Take>
+    QString ReadAttributes(xml::Node Node, unsigned Flags, Take&& take,
+                           std::initializer_list<std::string_view> Raw = {});
+    // A guard that is empty or holds.
+    bool GuardPasses(const QString& Guard) { return Guard.isEmpty() || Condiction(Guard); }
+    // `yy` of Node into the current line, when it has one.
+    void TakeLine(xml::Node Node);
+
+    // ---- variables, parameters and flow control -----------------------------
+    void _setvar(xml::Node Node);
+    void _param(xml::Node Node);
+    void _if(xml::Node Node);
+    void _switch(xml::Node Node);
+    void _while(xml::Node Node);
+    void _break(xml::Node Node);
+    void _exit(xml::Node Node);
+    void _function(xml::Node Node);
+    void _section(xml::Node Node);
+    void _validate(xml::Node Node);
+    void ParseEXT(xml::Node Node);
+    void _redirect(xml::Node Node);
+    void _timer(xml::Node Node);
+    void _newpage(xml::Node Node);
+
+    // ---- the card run's devices ----------------------------------------------
+    // What a print, preview or spreadsheet card was asked for by its
+    // attributes (printer text, copies; -1: not given).
+    struct TPrintJob {
+        QString Printer;
+        int Copies = -1;
+    };
+    // Output framed by the template's prefix and suffix: "PRV", "PRN", "XLS".
+    void RunFramed(const TPrintJob& Job);
+    // The positional text file of a device that names a file.
+    void RunTextFile();
+    // The interpolated text of a template block, or the missing-block markup.
+    QString Section(const QString& Name);
+    // Builds and shows the card's native window; true when it closed with OK.
+    bool ParseForm(xml::Node Node);
+    // Closes and frees the datasets, data sources and lookups the card
+    // declared in this run.
+    void CloseTables();
+
+    // ---- events ----------------------------------------------------------------
+    // Runs the block registered under Key.
+    void DoEvent(const QString& Key);
+    // The card's timer ticked: runs the card its `ontimer` names.
+    void DoTimer();
+
+    // ---- handlers of the other tag families -----------------------------------
+    void _label(xml::Node Node);
+    void _webcopy(xml::Node Node);
+    void _br(xml::Node Node);
+    void _p(xml::Node Node);
+    void _fieldset(xml::Node Node);
+    void _pagecontrol(xml::Node Node);
+    void _tabsheet(xml::Node Node);
+    void _mainmenu(xml::Node Node);
+    void _menuitem(xml::Node Node);
+    void _cross(xml::Node Node);
+    void _table(xml::Node Node);
+    void _tr(xml::Node Node);
+    void _td(xml::Node Node);
+    void _text(xml::Node Node);
+    void _font(xml::Node Node);
+    void _a(xml::Node Node);
+    void _anchor(xml::Node Node);
+    void _img(xml::Node Node);
+    void _do(xml::Node Node);
+    void _onevent(xml::Node Node);
+    void _opendialog(xml::Node Node);
+    void _go(xml::Node Node);
+    void _prev(xml::Node Node);
+    void _refresh(xml::Node Node);
+    void _input(xml::Node Node);
+    void _select(xml::Node Node);
+    void _dbgrid(xml::Node Node);
+    void _dbchart(xml::Node Node);
+    void _navigator(xml::Node Node);
+    void _datasource(xml::Node Node);
+    void _dbquery(xml::Node Node);
+    void _insert(xml::Node Node);
+    void _import(xml::Node Node);
+    void _export(xml::Node Node);
+    void _call(xml::Node Node);
+    void _invoke(xml::Node Node);
+    void _alert(xml::Node Node);
+    void _sleep(xml::Node Node);
+    void _prompt(xml::Node Node);
+    void _confirm(xml::Node Node);
+    void _copy(xml::Node Node);
+    void _getprop(xml::Node Node);
+    void _setprop(xml::Node Node);
+    void _getreg(xml::Node Node);
+    void _setreg(xml::Node Node);
+    void _bug(xml::Node Node);
+    void _out(xml::Node Node);
+    void _authorization(xml::Node Node);
+    void _report(xml::Node Node);
+    // The page element's prefix and suffix parts of a running report.
+    void ParsePrefix();
+    void ParseSuffix();
 
     // Event and function tables: a name list and the element of the same
     // slot. A registration beyond slot 99 is refused and logged ("too many
@@ -227,6 +376,30 @@ private:
                        const QString& name, xml::Node block, const char* what);
 };
 
+template <class Take>
+QString TCard::ReadAttributes(xml::Node Node, unsigned Flags, Take&& take,
+                              std::initializer_list<std::string_view> Raw) {
+    // The line first, so that whatever the values log is keyed by this
+    // statement's line (the markup reader puts `yy` last).
+    if (!(Flags & NoLine))
+        TakeLine(Node);
+    QString guard;
+    for (xml::Attribute a : Node.attributes()) {
+        const std::string_view name = a.nameUtf8();
+        if (name == "yy")
+            continue;
+        if (name == "cnd") {
+            guard = (Flags & RawGuard) ? a.value() : EV(a.value());
+            continue;
+        }
+        bool raw = false;
+        for (std::string_view r : Raw)
+            raw = raw || r == name;
+        take(name, raw ? a.value() : EV(a.value()));
+    }
+    return guard;
+}
+
 class TDeck {
 public:
     explicit TDeck(TWap* AWap) : FWap(AWap) {}
@@ -311,6 +484,22 @@ public:
 
     // The key of a source line in the log: six digits at least.
     static QString LineKey(int line);
+    // The page-break markup of the platform, with its line end.
+    QString PageBreak() const;
+
+    // Errors raised out of deck code (a conversion, a database or an
+    // automation error) unwind untouched to the outermost entry point: the
+    // Run command for a run, the Qt event handler of a live window for an
+    // event. There, and only there, they are shown: one log line under the
+    // current line and one error dialog.
+    void ShowError(const QString& Message);
+    // The message of an error raised out of deck code.
+    static QString ErrorMessage(const std::exception& E);
+    // Runs the work of a Qt event handler of a live card window (control,
+    // navigator, timer, menu) under that rule: an error ends the work and is
+    // shown once; the silent abort (db::AbortSignal) ends it without a word.
+    // Nothing leaves. Answers whether the work ran to its end.
+    bool RunEvent(const std::function<void()>& Work) noexcept;
 
     int CurrentLine() const { return fCurrentLine; }
     void SetCurrentLine(int line) { fCurrentLine = line; }

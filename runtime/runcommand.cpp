@@ -160,10 +160,10 @@ RunCommand::Outcome RunCommand::run(const QString& fileName, const QString& fold
         finish();
     } catch (const std::exception& e) {
         out.status = Status::Failed;
-        out.error = QString::fromUtf8(e.what());
+        out.error = TWap::ErrorMessage(e);
         if (wap)
-            wap->msg(out.error);
-        if (dialogs)
+            wap->ShowError(out.error);  // its dialogs are ours
+        else if (dialogs)
             dialogs->error(out.error);
         if (host)
             host->runFailed(out.error);

@@ -1,0 +1,45 @@
+#pragma once
+// A document for interpreter tests: scripted dialogs, the log in memory, and
+// decks of one card.
+#include "calc/myexp.h"
+#include "common/qtprint.h"
+#include "platform/dialogs/dialogs.h"
+#include "runtime/logsink.h"
+#include "runtime/mywap.h"
+
+#include <QStringList>
+
+namespace cardtest {
+
+struct Doc {
+    dialogs::ScriptedService dialogs;
+    MemoryLogSink log;
+    TWap wap;
+
+    Doc() {
+        wap.Dialogs = &dialogs;
+        wap.FLogMessage = &log;
+    }
+    // Loads a deck text with its source lines.
+    void load(const QString& deck) {
+        wap.LoadFromString(deck);
+        wap.Parse(deck);
+    }
+    TParser& ev() { return *wap.Evaluator; }
+    TCard* card(const QString& name) { return wap.FDeck->GetCard(wap.FDeck->IndexOf(name)); }
+    // The dialogs shown, as "kind: text".
+    QStringList shown() const {
+        QStringList out;
+        for (const auto& e : dialogs.transcript())
+            out << dialogs::kindName(e.request.kind) + QStringLiteral(": ") + e.request.shownText();
+        return out;
+    }
+};
+
+// A deck of one card "c" with the given attributes on line 2; BODY follows
+// the card's start tag on the same line, as written.
+inline QString deck(const QString& body, const QString& attrs = QStringLiteral("type=\"SUB\"")) {
+    return QStringLiteral("<wml>\n<card id=\"c\" ") + attrs + u'>' + body + QStringLiteral("</card>\n</wml>");
+}
+
+} // namespace cardtest
