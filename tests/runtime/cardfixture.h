@@ -3,13 +3,20 @@
 // decks of one card.
 #include "calc/myexp.h"
 #include "common/qtprint.h"
+#include "common/tabledataset.h"
+#include "platform/component/component.h"
+#include "platform/db/field.h"
 #include "platform/dialogs/dialogs.h"
+#include "runtime/DataMod.h"
 #include "runtime/logsink.h"
 #include "runtime/mywap.h"
 
 #include <QStringList>
 
 namespace cardtest {
+
+// The mark a failed evaluation leaves in HTML output.
+inline const QString kRed = QStringLiteral("<font color=\"#ff0000\">@</font>");
 
 struct Doc {
     dialogs::ScriptedService dialogs;
@@ -41,5 +48,26 @@ struct Doc {
 inline QString deck(const QString& body, const QString& attrs = QStringLiteral("type=\"SUB\"")) {
     return QStringLiteral("<wml>\n<card id=\"c\" ") + attrs + u'>' + body + QStringLiteral("</card>\n</wml>");
 }
+
+// An open table of one row (id 1, Name "Ann") whose Name field is the
+// component T1Name of a document's data module, as a declaration makes it.
+struct NameTable {
+    std::shared_ptr<qktest::MemTable> rows = [] {
+        auto t = qktest::MemTable::make("id:i,Name:s20");
+        t->add({1, "Ann"});
+        return t;
+    }();
+    qktest::TableDataSet ds{rows};
+    db::Field* name = nullptr;
+    QObject* dm = nullptr;
+
+    explicit NameTable(TWap& wap) : dm(wap.DM()) {
+        ds.open();
+        name = ds.fieldByName("Name");
+        name->setObjectName("T1Name");
+        component::insertComponent(dm, name);
+    }
+    ~NameTable() { component::removeComponent(dm, name); }
+};
 
 } // namespace cardtest

@@ -12,8 +12,7 @@ namespace {
 
 using cardtest::deck;
 using cardtest::Doc;
-
-const QString kRed = QStringLiteral("<font color=\"#ff0000\">@</font>");
+using cardtest::kRed;
 
 struct DeckCase {
     const char* what;

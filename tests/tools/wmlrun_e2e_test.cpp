@@ -1,45 +1,19 @@
 // The headless runner end to end: decks written to a temporary folder, run
 // through build/tools/wmlrun, with its standard output, standard error and
 // exit status checked.
+#include "common/wmlrun_process.h"
+
 #include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct Result {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Result = testsupport::WmlrunResult;
 
-Result runner(const QStringList& args, const QStringList& unset = {}) {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : unset)
-        env.remove(name);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QK_BINARY_DIR "/tools/wmlrun"), args);
-    Result r;
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
+Result runner(const QStringList& args, const QStringList& unset = {}) { return testsupport::runWmlrun(args, unset); }
 
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+void write(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(testsupport::writeFile(path, bytes)); }
 
 struct UsageCase {
     QStringList args;
