@@ -1,6 +1,6 @@
 // The one rule for errors raised out of deck code: they unwind untouched to
 // the outermost entry point, which shows them once.
-#include "platform/db/dbtypes.h"
+#include "platform/db/guard.h"
 #include "runtime/mywap.h"
 
 void TWap::ShowError(const QString& Message) {
@@ -13,18 +13,9 @@ QString TWap::ErrorMessage(const std::exception& E) { return QString::fromUtf8(E
 
 bool TWap::RunEvent(const std::function<void()>& Work) noexcept {
     try {
-        Work();
-        return true;
-    } catch (const db::AbortSignal&) {
-    } catch (const std::exception& e) {
-        try {
-            ShowError(ErrorMessage(e));
-        } catch (...) {
-            // Showing failed as well; the event still ends here.
-        }
+        return db::guarded(Work, [this](const QString& text) { ShowError(text); });
     } catch (...) {
-        // Nothing of ours raises anything else; this only keeps the event
-        // loop whole.
+        // Showing the error failed as well; the event still ends here.
+        return false;
     }
-    return false;
 }

@@ -49,7 +49,8 @@ TEST(ErrorRule, AnEventHandlersWorkShowsAnErrorOnceAndLetsNothingLeave) {
         {"a database error", [] { throw db::DatabaseError("Key violation"); }, false, {"000042=Key violation"},
          {"error: Key violation"}},
         {"the silent abort", [] { throw db::AbortSignal{}; }, false, {}, {}},
-        {"anything else stops at the handler", [] { throw 7; }, false, {}, {}},
+        {"anything else stops at the handler", [] { throw 7; }, false, {"000042=Unknown error"},
+         {"error: Unknown error"}},
     };
     for (const auto& c : cases) {
         Doc doc;
