@@ -481,6 +481,18 @@ TEST(Newpage, BreakAndCounters) {
         EXPECT_EQ(doc.wap.TableRowCount, 7) << c.body;
         EXPECT_TRUE(doc.card("c")->Enable) << c.body;
     }
+
+    // run where the band is off (as a report's page band runs it), the
+    // statement leaves the band as it found it
+    Doc doc;
+    doc.load(deck("<newpage/>"));
+    doc.wap.Run();
+    TCard* card = doc.card("c");
+    card->Enable = false;
+    doc.wap.HTML.clear();
+    card->ParseStatement(card->MyTag.firstChild());
+    EXPECT_EQ(doc.wap.HTML, "<div style=\"page-break-after: always\"></div>\r\n");
+    EXPECT_FALSE(card->Enable);
 }
 
 } // namespace
