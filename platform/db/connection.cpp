@@ -78,7 +78,8 @@ void Connection::open() {
         if (!path.isEmpty() && QFileInfo(path).isRelative() && !settings_.folder.isEmpty())
             path = QDir(settings_.folder).filePath(path);
         // A missing file is an error, never a new empty database.
-        if (path.isEmpty() || !QFileInfo(path).isFile()) raise(QString(msg::DatabaseFileMissing).arg(path));
+        if (path.trimmed().isEmpty()) raise(msg::NoDatabaseFile);
+        if (!QFileInfo(path).isFile()) raise(QString(msg::DatabaseFileMissing).arg(path));
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
                            QStringLiteral("?mode=rw"));

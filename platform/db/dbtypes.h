@@ -77,6 +77,9 @@ inline const char* const NoTableName = "Missing TableName property";
 inline const char* const NoSql = "No SQL statement available";
 inline const char* const FilterSyntax = "Filter expression incorrectly terminated";
 inline const char* const DatabaseFileMissing = "Database file not found: %1";
+inline const char* const InvalidTableName = "'%1' is not a valid table name";
+inline const char* const InvalidFieldList = "'%1' is not a valid list of field names";
+inline const char* const NoDatabaseFile = "No database file given: DATABASE is empty";
 inline const char* const QueryReadOnly = "Cannot modify a read-only dataset";
 } // namespace msg
 

@@ -10,13 +10,6 @@ namespace db {
 
 namespace {
 
-QStringList splitList(const QString& s) {
-    QStringList out;
-    for (const QString& p : s.split(QRegularExpression(QStringLiteral("[;,]"))))
-        if (!p.trimmed().isEmpty()) out << p.trimmed();
-    return out;
-}
-
 int indexOfName(const std::vector<FieldDef>& cols, const QString& name) {
     for (size_t i = 0; i < cols.size(); ++i)
         if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0) return int(i);
@@ -296,29 +289,64 @@ void SqlDataSet::internalClose() {
 
 // ------------------------------------------------------------------- Table
 
+QString Table::resolvedName() const {
+    if (tableName.trimmed().isEmpty()) raise(msg::NoTableName);
+    NameRules rules;
+    rules.separators.clear();
+    const auto names = parseNames(tableName, rules);
+    if (!names || names->size() != 1) raise(QString(msg::InvalidTableName).arg(tableName));
+    for (const QString& p : names->front().parts)
+        if (p.contains(u'.')) raise(QString(msg::InvalidTableName).arg(tableName));
+    return names->front().parts.join(u'.');
+}
+
 void Table::ensureCatalogue() const {
     if (catLoaded_) return;
-    if (tableName.isEmpty()) raise(msg::NoTableName);
-    loadCatalogue(tableName, cat_);
+    loadCatalogue(resolvedName(), cat_);
     catLoaded_ = true;
 }
 
-QStringList Table::indexFields() const {
-    if (!indexFieldNames.isEmpty()) return splitList(indexFieldNames);
+std::vector<OrderItem> Table::orderItems(bool raiseOnError) const {
+    auto list = [&](const QString& text) {
+        NameRules rules;
+        rules.directions = true;
+        const auto names = parseNames(text, rules);
+        std::vector<OrderItem> out;
+        if (!names) {
+            if (raiseOnError) raise(QString(msg::InvalidFieldList).arg(text));
+            return out;
+        }
+        for (const NameItem& n : *names) out.push_back(OrderItem{n.parts.last(), n.descending});
+        return out;
+    };
+    auto plain = [](const QStringList& columns) {
+        std::vector<OrderItem> out;
+        for (const QString& c : columns) out.push_back(OrderItem{c, false});
+        return out;
+    };
+    if (!indexFieldNames.trimmed().isEmpty()) return list(indexFieldNames);
+    if (!orderFields.trimmed().isEmpty()) return list(orderFields);
     if (!catLoaded_) {
         if (!connection || tableName.isEmpty()) return {};
         try {
             ensureCatalogue();
         } catch (const DatabaseError&) {
+            if (raiseOnError) throw;
             return {};
         }
     }
     if (!indexName.isEmpty()) {
         for (const IndexDef& i : cat_.indexes)
-            if (i.name.compare(indexName, Qt::CaseInsensitive) == 0) return i.columns;
-        return splitList(indexName);
+            if (i.name.compare(indexName, Qt::CaseInsensitive) == 0) return plain(i.columns);
+        return list(indexName);
     }
-    return cat_.key;
+    return plain(cat_.key);
+}
+
+QStringList Table::indexFields() const {
+    QStringList out;
+    for (const OrderItem& o : orderItems(false)) out << o.column;
+    return out;
 }
 
 void Table::internalOpen(std::vector<FieldDef>& defs, std::vector<Values>& rows) {
@@ -327,15 +355,18 @@ void Table::internalOpen(std::vector<FieldDef>& defs, std::vector<Values>& rows)
     Connection& c = conn();
     if (cat_.columns.empty()) {
         // Let the database say what is wrong with the name.
-        c.query({c.dialect().select(tableName, {}, {}), {}});
+        c.query({c.dialect().select(cat_.table, {}, QStringList()), {}});
         raise(QStringLiteral("Table '%1' has no columns").arg(tableName));
     }
     QStringList cols;
     for (const FieldDef& d : cat_.columns) cols << d.name;
-    QStringList order = indexFields();
-    for (const QString& o : order)
-        if (indexOfName(cat_.columns, o) < 0) raise(QString(msg::FieldNotFound).arg(o));
-    fetch({c.dialect().select(tableName, cols, order), {}}, &cat_, defs, rows);
+    std::vector<OrderItem> order = orderItems(true);
+    for (OrderItem& o : order) {
+        const int ci = indexOfName(cat_.columns, o.column);
+        if (ci < 0) raise(QString(msg::FieldNotFound).arg(o.column));
+        o.column = cat_.columns[size_t(ci)].name;
+    }
+    fetch({c.dialect().select(cat_.table, cols, order), {}}, &cat_, defs, rows);
     target_ = cat_;
     target_.tableColumn.clear();
     for (size_t i = 0; i < defs.size(); ++i) target_.tableColumn.push_back(int(i));
@@ -346,7 +377,7 @@ void Table::internalFieldDefs(std::vector<FieldDef>& defs) {
     ensureCatalogue();
     if (cat_.columns.empty()) {
         Connection& c = conn();
-        c.query({c.dialect().select(tableName, {}, {}), {}});
+        c.query({c.dialect().select(cat_.table, {}, QStringList()), {}});
     }
     defs = cat_.columns;
 }

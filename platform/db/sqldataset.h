@@ -63,14 +63,18 @@ class Table : public SqlDataSet {
     Q_OBJECT
     Q_PROPERTY(QString TableName MEMBER tableName)
     Q_PROPERTY(QString IndexName MEMBER indexName)
-    Q_PROPERTY(QString OrderFields MEMBER indexName)
+    Q_PROPERTY(QString OrderFields MEMBER orderFields)
     Q_PROPERTY(QString IndexFieldNames MEMBER indexFieldNames)
 
 public:
     explicit Table(QObject* parent = nullptr) : SqlDataSet(parent) {}
-    QString tableName, indexName, indexFieldNames;
-    // The fields the table is ordered by: IndexFieldNames, else the index
-    // named IndexName (or the fields it lists), else the primary key.
+    // Names as decks write them: bare or in any of the quoted forms, the
+    // table "db.table"; field lists separated by ";" or ",", each field
+    // optionally followed by ASC or DESC (IndexFieldNames, OrderFields).
+    QString tableName, indexName, indexFieldNames, orderFields;
+    // The fields the table is ordered by: IndexFieldNames, else
+    // OrderFields, else the index named IndexName (or the fields it lists),
+    // else the primary key.
     QStringList indexFields() const override;
 
 protected:
@@ -79,6 +83,9 @@ protected:
 
 private:
     void ensureCatalogue() const;
+    // The table name read from tableName; raises for one that cannot be read.
+    QString resolvedName() const;
+    std::vector<OrderItem> orderItems(bool raiseOnError) const;
     mutable Target cat_;
     mutable bool catLoaded_ = false;
 };

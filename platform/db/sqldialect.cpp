@@ -87,7 +87,109 @@ int lengthIn(const QString& declared, int fallback) {
     return m.hasMatch() ? m.captured(1).toInt() : fallback;
 }
 
+bool plainPart(QStringView s) {
+    if (s.isEmpty()) return false;
+    for (const QChar c : s)
+        if (!(c.isLetterOrNumber() || c == u'_' || c.isMark())) return false;
+    return true;
+}
+
+QChar closingQuote(QChar open) { return open == u'[' ? QChar(u']') : open; }
+
 } // namespace
+
+std::optional<std::vector<NameItem>> parseNames(QStringView text, const NameRules& rules) {
+    for (const QChar c : text)
+        if (c == QChar(0) || c == u'\n' || c == u'\r') return std::nullopt;
+    std::vector<NameItem> out;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    auto skipBlanks = [&] {
+        while (i < n && text[i].isSpace()) ++i;
+    };
+    while (true) {
+        NameItem item;
+        skipBlanks();
+        // dotted parts
+        while (true) {
+            if (i < n && rules.quotes.contains(text[i])) {
+                const QChar close = closingQuote(text[i]);
+                QString part;
+                ++i;
+                bool closed = false;
+                while (i < n) {
+                    if (text[i] == close) {
+                        if (i + 1 < n && text[i + 1] == close) {
+                            part += close;
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        closed = true;
+                        break;
+                    }
+                    part += text[i++];
+                }
+                if (!closed || part.isEmpty()) return std::nullopt;
+                item.parts << part;
+                item.quoted.push_back(true);
+            } else {
+                const qsizetype from = i;
+                while (i < n && text[i] != u'.' && !rules.separators.contains(text[i])) ++i;
+                QStringView bare = text.sliced(from, i - from);
+                // a direction word ends the last part
+                if (rules.directions && (i >= n || text[i] != u'.')) {
+                    const QStringView t = bare.trimmed();
+                    const qsizetype sp = t.lastIndexOf(u' ');
+                    if (sp > 0) {
+                        const QStringView word = t.sliced(sp + 1);
+                        if (word.compare(u"ASC", Qt::CaseInsensitive) == 0 ||
+                            word.compare(u"DESC", Qt::CaseInsensitive) == 0) {
+                            item.hasDirection = true;
+                            item.descending = word.size() == 4;
+                            bare = t.first(sp);
+                        }
+                    }
+                }
+                bare = bare.trimmed();
+                if (bare.isEmpty() || (rules.plainOnly && !plainPart(bare))) return std::nullopt;
+                item.parts << bare.toString();
+                item.quoted.push_back(false);
+                if (i < n && text[i] == u'.') {
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            // after a quoted part: a dot, a direction, a separator or the end
+            if (i < n && text[i] == u'.') {
+                ++i;
+                continue;
+            }
+            skipBlanks();
+            if (rules.directions && i < n && !rules.separators.contains(text[i])) {
+                qsizetype j = i;
+                while (j < n && text[j].isLetter()) ++j;
+                const QStringView word = text.sliced(i, j - i);
+                if (word.compare(u"ASC", Qt::CaseInsensitive) == 0 || word.compare(u"DESC", Qt::CaseInsensitive) == 0) {
+                    item.hasDirection = true;
+                    item.descending = word.size() == 4;
+                    i = j;
+                }
+            }
+            break;
+        }
+        skipBlanks();
+        out.push_back(std::move(item));
+        if (i >= n) break;
+        if (!rules.separators.contains(text[i])) return std::nullopt;
+        ++i;
+        skipBlanks();
+        // "a;b;": field lists may end in a separator
+        if (i >= n && !rules.plainOnly) break;
+    }
+    return out;
+}
 
 QString SqlDialect::quoteName(const QString& name) const {
     switch (kind_) {
@@ -96,6 +198,36 @@ QString SqlDialect::quoteName(const QString& name) const {
     case Kind::Sqlite: break;
     }
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+QString SqlDialect::nameQuotes() const {
+    switch (kind_) {
+    case Kind::MySql: return QStringLiteral("`");
+    case Kind::MsSql: return QStringLiteral("[\"");
+    case Kind::Sqlite: break;
+    }
+    return QStringLiteral("\"[`");
+}
+
+QString SqlDialect::quoteText(const QString& text) const {
+    QString out;
+    out.reserve(text.size() + 8);
+    bool wide = false;
+    for (const QChar c : text) {
+        if (c == u'\'') {
+            out += QStringLiteral("''");
+        } else if (kind_ == Kind::MySql && c == u'\\') {
+            // Doubled: read as one backslash by default, and still unable to
+            // end the literal where backslashes are plain characters.
+            out += QStringLiteral("\\\\");
+        } else if (kind_ == Kind::MySql && c == QChar(0)) {
+            out += QStringLiteral("\\0");
+        } else {
+            wide = wide || c.unicode() > 0x7F;
+            out += c;
+        }
+    }
+    return (kind_ == Kind::MsSql && wide ? QStringLiteral("N'") : QStringLiteral("'")) + out + u'\'';
 }
 
 QString SqlDialect::quoteTable(const QString& table) const {
@@ -110,6 +242,10 @@ Statement SqlDialect::columnsQuery(const QString& table) const {
     const QString name = dot >= 0 ? table.mid(dot + 1) : table;
     switch (kind_) {
     case Kind::Sqlite:
+        if (!schema.isEmpty())
+            return {QStringLiteral(
+                        "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?, ?) ORDER BY cid"),
+                    {name, schema}};
         return {QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"),
                 {table}};
     case Kind::MySql:
@@ -135,6 +271,11 @@ Statement SqlDialect::indexesQuery(const QString& table) const {
     const QString name = dot >= 0 ? table.mid(dot + 1) : table;
     switch (kind_) {
     case Kind::Sqlite:
+        if (!schema.isEmpty())
+            return {QStringLiteral(
+                        "SELECT il.name, il.\"unique\", il.origin, ii.name FROM pragma_index_list(?, ?) il "
+                        "JOIN pragma_index_info(il.name, il.schema) ii ORDER BY il.seq DESC, ii.seqno"),
+                    {name, schema}};
         return {QStringLiteral(
                     "SELECT il.name, il.\"unique\", il.origin, ii.name FROM pragma_index_list(?) il "
                     "JOIN pragma_index_info(il.name) ii ORDER BY il.seq DESC, ii.seqno"),
@@ -386,6 +527,17 @@ QString SqlDialect::select(const QString& table, const QStringList& columns, con
     return sql;
 }
 
+QString SqlDialect::select(const QString& table, const QStringList& columns,
+                          const std::vector<OrderItem>& orderBy) const {
+    QString sql = select(table, columns, QStringList());
+    if (!orderBy.empty()) {
+        QStringList ob;
+        for (const OrderItem& o : orderBy) ob << quoteName(o.column) + (o.descending ? QStringLiteral(" DESC") : QString());
+        sql += QStringLiteral(" ORDER BY ") + ob.join(QStringLiteral(", "));
+    }
+    return sql;
+}
+
 QString SqlDialect::whereClause(const std::vector<WhereTerm>& where, QVariantList& binds) const {
     QStringList parts;
     for (const WhereTerm& w : where) {
@@ -402,7 +554,7 @@ QString SqlDialect::whereClause(const std::vector<WhereTerm>& where, QVariantLis
 Statement SqlDialect::selectWhere(const QString& table, const QStringList& columns,
                                   const std::vector<WhereTerm>& where) const {
     Statement s;
-    s.sql = select(table, columns, {});
+    s.sql = select(table, columns, QStringList());
     if (!where.empty()) s.sql += QStringLiteral(" WHERE ") + whereClause(where, s.binds);
     return s;
 }

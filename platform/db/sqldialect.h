@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 class QSqlQuery;
 class QSqlField;
@@ -27,6 +28,32 @@ struct WhereTerm {
     QVariant value;   // storage form
 };
 
+// One name of a list as decks write them (table names, index and order
+// fields): its dotted parts with their quotes removed.
+struct NameItem {
+    QStringList parts;
+    bool descending = false;     // DESC followed it
+    bool hasDirection = false;   // ASC or DESC followed it
+    std::vector<bool> quoted;    // per part: written in quotes
+};
+
+struct NameRules {
+    QString separators = QStringLiteral(";,");   // between names; empty: one name
+    bool directions = false;   // ASC or DESC may follow a name
+    bool plainOnly = false;    // unquoted parts: letters, digits and "_" only
+    QString quotes = QStringLiteral("`[\"");   // opening quotes accepted
+};
+
+// Reads a list of names. Refused (nullopt): an empty name or part, an
+// unclosed quote, a NUL or line break anywhere (no quoting keeps those
+// safe), or with plainOnly an unquoted part of other characters.
+std::optional<std::vector<NameItem>> parseNames(QStringView text, const NameRules& rules);
+
+struct OrderItem {
+    QString column;
+    bool descending = false;
+};
+
 struct IndexDef {
     QString name;
     bool primary = false, unique = false;
@@ -43,6 +70,11 @@ public:
     QString quoteName(const QString& name) const;
     // A table name; "db.table" quotes each part.
     QString quoteTable(const QString& table) const;
+    // The opening quote characters of the dialect's quoted names.
+    QString nameQuotes() const;
+    // A text as the dialect writes a string literal, for the places where
+    // no parameter can stand.
+    QString quoteText(const QString& text) const;
 
     // Catalogue queries; the table name is a bound value.
     Statement columnsQuery(const QString& table) const;
@@ -54,6 +86,7 @@ public:
     FieldDef fromRecordField(const QSqlField& f) const;
 
     QString select(const QString& table, const QStringList& columns, const QStringList& orderBy) const;
+    QString select(const QString& table, const QStringList& columns, const std::vector<OrderItem>& orderBy) const;
     Statement selectWhere(const QString& table, const QStringList& columns,
                           const std::vector<WhereTerm>& where) const;
     // identity: the auto-increment column to read back in the same statement

@@ -1,6 +1,7 @@
 // Tables and queries over an SQLite file: catalogue types, generated DML round
 // trips, keys and the keyless fallback, locking, refresh and commands.
 #include "common/qtprint.h"
+#include "common/sqlite_file.h"
 #include "platform/db/sqldataset.h"
 
 #include <QDate>
@@ -15,33 +16,7 @@ using namespace db;
 
 namespace {
 
-class SqliteFile {
-public:
-    SqliteFile() {
-        path = dir.filePath("test.db");
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);   // an empty file is an empty database
-        f.close();
-        conn = std::make_unique<Connection>(settings());
-        conn->open();
-    }
-    Connection::Settings settings() const {
-        Connection::Settings s;
-        s.kind = Connection::Kind::Sqlite;
-        s.database = "test.db";
-        s.folder = dir.path();
-        s.lockWaitSeconds = 1;
-        return s;
-    }
-    void exec(const QString& sql) { conn->execute({sql, {}}); }
-    QVariant scalar(const QString& sql, const QVariantList& binds = {}) {
-        QSqlQuery q = conn->query({sql, binds});
-        return q.next() ? q.value(0) : QVariant();
-    }
-    QTemporaryDir dir;
-    QString path;
-    std::unique_ptr<Connection> conn;
-};
+using qktest::SqliteFile;
 
 const char* kSchema =
     "CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL, note TEXT, "
