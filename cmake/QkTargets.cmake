@@ -44,9 +44,10 @@ function(qk_add_test_suite name dir)
       TEST_FILTER "*Gui.*"
       PROPERTIES ENVIRONMENT "${env}" LABELS "gui"
       DISCOVERY_TIMEOUT 60)
+  # Server suites share the run's MariaDB server (tests/CMakeLists.txt).
   gtest_discover_tests(${name}
       TEST_FILTER "*Server.*"
-      PROPERTIES ENVIRONMENT "${env}" LABELS "server"
+      PROPERTIES ENVIRONMENT "${env}" LABELS "server" FIXTURES_REQUIRED "mariadb"
       DISCOVERY_TIMEOUT 60)
   gtest_discover_tests(${name}
       TEST_FILTER "*E2E.*"

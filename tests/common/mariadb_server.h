@@ -1,8 +1,15 @@
 #pragma once
-// A MariaDB server of the test run's own: a fresh data folder in a temporary
-// directory, loopback only, a free port, stopped by its process id when the
-// test program ends. Under CI=true a server that cannot start fails the test
-// that asked for it; elsewhere the test is skipped with the reason.
+// A MariaDB server for the tests: a fresh data folder, loopback only, a free
+// port, stopped by its process id.
+//
+// Under ctest one server serves the whole run: a setup test starts it
+// (qk_mariadb_fixture start) and writes its process id and port to a file in
+// the build tree, a cleanup test stops it; the server suites require that
+// fixture. A test program run by hand, without that file (or with one whose
+// server is gone), starts a server of its own and stops it when it ends.
+//
+// Under CI=true a server that does not start fails the test that asked for
+// it; elsewhere the test is skipped with the reason.
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -10,9 +17,24 @@
 
 namespace qktest {
 
+struct MariaDbProcess {
+    qint64 pid = 0;
+    int port = 0;
+    QString error;   // empty when the server answers
+};
+
+// Starts a server whose data, temporary files and log live in folder (which
+// must exist and be empty); it runs on after the caller ends. Waits until it
+// answers.
+MariaDbProcess startMariaDb(const QString& folder);
+// Stops the server of that process id: SIGTERM, then SIGKILL after 15 seconds.
+void stopMariaDb(qint64 pid);
+// Runs statements (separated by ";\n") as root on 127.0.0.1:port; answers an error text or "".
+QString mariaDbRootExec(int port, const QString& sql);
+
 class MariaDbServer {
 public:
-    // The process's server, started on first use; check ok() before using it.
+    // The process's server, found or started on first use; check ok() before using it.
     static MariaDbServer& instance();
     ~MariaDbServer();
 
@@ -20,18 +42,23 @@ public:
     QString error() const { return error_; }
     QString host() const { return QStringLiteral("127.0.0.1"); }
     int port() const { return port_; }
+    // Whether the server is the ctest run's shared one.
+    bool shared() const { return !owned_; }
     // Runs statements as root (no password on loopback); answers an error text or "".
-    QString rootExec(const QString& sql) const;
-    // A new empty utf8mb4 database; its name.
+    QString rootExec(const QString& sql) const { return mariaDbRootExec(port_, sql); }
+    // A new empty utf8mb4 database, its name unique on a shared server too.
     QString createDatabase();
+    // A name unique on a shared server too ("prefix_PID_N"), for users and the like.
+    QString uniqueName(const QString& prefix);
 
 private:
     MariaDbServer();
-    void start();
+    bool useFixture();
     QTemporaryDir dir_;
     qint64 pid_ = 0;
     int port_ = 0;
-    int databases_ = 0;
+    bool owned_ = false;
+    int names_ = 0;
     QString error_;
 };
 

@@ -304,12 +304,14 @@ TEST(MariaDbQueryServer, LiveQueryPostsToTheFirstFieldsTable) {
 
 TEST(MariaDbConnectionServer, WrongPasswordFailsWithoutShowingIt) {
     QK_REQUIRE_MARIADB(server);
-    ASSERT_EQ(server.rootExec("CREATE USER 'qk'@'127.0.0.1' IDENTIFIED BY 'Right-pw-1'"), QString());
+    // one server serves every test program of a run: a user name of our own
+    const QString user = server.uniqueName("qk");
+    ASSERT_EQ(server.rootExec("CREATE USER '" + user + "'@'127.0.0.1' IDENTIFIED BY 'Right-pw-1'"), QString());
     Connection::Settings s;
     s.kind = Connection::Kind::MySql;
     s.server = server.host();
     s.port = server.port();
-    s.user = "qk";
+    s.user = user;
     s.password = "Wr0ng'pw;x=1";
     Connection c(s);
     try {
