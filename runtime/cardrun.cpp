@@ -35,6 +35,7 @@ bool TCard::Run(strings::StringList* Params) {
     // A break outside every loop stops the card for this run only.
     BrkAry[0] = false;
     FDevice = QStringLiteral("WAP");
+    FDeviceText = FDevice;
     FWap->myEncoding = QStringLiteral("ANSI");
     TPrintJob job;
     frmWidth = 0;
@@ -43,6 +44,7 @@ bool TCard::Run(strings::StringList* Params) {
     ReadAttributes(MyTag, 0, [&](std::string_view a, QString v) {
         if (a == "type" || a == "device") {
             FDevice = rtl::AnsiUpperCase(v);
+            FDeviceText = v;
             if (FDevice == u"MDI") {
                 FDevice = QStringLiteral("WAP");
                 FMyStyle = QStringLiteral("MDI");

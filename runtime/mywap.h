@@ -190,6 +190,8 @@ public:
     void RunFramed(const TPrintJob& Job);
     // The positional text file of a device that names a file.
     void RunTextFile();
+    // Appends the cut list of the template text S to the document's TPL.
+    void ParseTemplate(const QString& S);
     // The interpolated text of a template block, or the missing-block markup.
     QString Section(const QString& Name);
     // Builds and shows the card's native window; true when it closed with OK.
@@ -305,6 +307,9 @@ public:
     QString FApply;
     QString FMyStyle = QStringLiteral("SDI");
     QString FDevice;
+    // The device as the card wrote it: the name of a text-file device
+    // (file names are case-sensitive here; FDevice is upper-cased).
+    QString FDeviceText;
     QString FOnTimer;
     QTimer* FTimer = nullptr;
     std::array<xml::Node, kTableSlots> FEventArray{};

@@ -1,0 +1,40 @@
+#pragma once
+// Readers outside the project for what the program writes: Debian's
+// openpyxl for workbooks, poppler for printed pages. Header-only: the
+// paths are those of the source tree of the suite that includes it.
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+
+namespace qktest {
+
+// What tests/platform/read_xlsx.py reports about a workbook; an empty
+// object (with *error set) when it fails.
+inline QJsonObject readXlsx(const QString& path, QString* error = nullptr) {
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral(QK_SOURCE_DIR "/tests/platform/read_xlsx.py"), path});
+    if (!py.waitForFinished(60000) || py.exitStatus() != QProcess::NormalExit || py.exitCode() != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(py.readAllStandardError()) + py.errorString();
+        return {};
+    }
+    QJsonParseError parse;
+    const QJsonDocument doc = QJsonDocument::fromJson(py.readAllStandardOutput(), &parse);
+    if (parse.error != QJsonParseError::NoError && error)
+        *error = parse.errorString();
+    return doc.object();
+}
+
+// The text of one page (1-based) of a PDF, as pdftotext gives it.
+inline QString pdfPageText(const QString& path, int page) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/pdftotext"),
+            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
+             path, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace qktest
