@@ -3,6 +3,7 @@
 #include "platform/html/htmlhost.h"
 #include "platform/printers/printers.h"
 
+#include "common/outsidereaders.h"
 #include "common/pdfinfo.h"
 #include "common/qtprint.h"
 
@@ -11,7 +12,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -55,14 +55,7 @@ QImage render(const HtmlHost& host, int index) {
     return img;
 }
 
-QString pdfText(const QString& path, int page) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/pdftotext"),
-            {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"), QString::number(page),
-             path, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+QString pdfText(const QString& path, int page) { return qktest::pdfPageText(path, page); }
 
 QByteArray png(QSize size, QColor colour) {
     QImage img(size, QImage::Format_RGB32);

@@ -2,13 +2,14 @@
 // Debian's python3): what it reads is what a spreadsheet program opens.
 #include "platform/sheet/xlsx.h"
 
+#include "common/outsidereaders.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -18,17 +19,11 @@ using namespace sheet;
 namespace {
 
 QJsonObject readBack(const QString& path) {
-    QProcess py;
-    py.start(QStringLiteral("/usr/bin/python3"),
-             {QStringLiteral(QK_TEST_DIR "/read_xlsx.py"), path});
-    if (!py.waitForFinished(60000) || py.exitCode() != 0) {
-        ADD_FAILURE() << "reader failed: " << py.readAllStandardError().toStdString();
-        return {};
-    }
-    QJsonParseError err;
-    const QJsonDocument doc = QJsonDocument::fromJson(py.readAllStandardOutput(), &err);
-    EXPECT_EQ(err.error, QJsonParseError::NoError) << err.errorString().toStdString();
-    return doc.object();
+    QString error;
+    const QJsonObject read = qktest::readXlsx(path, &error);
+    if (read.isEmpty())
+        ADD_FAILURE() << "reader failed: " << error.toStdString();
+    return read;
 }
 
 QStringList strings(const QJsonValue& v) {
