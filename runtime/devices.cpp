@@ -24,8 +24,9 @@
 namespace {
 
 // The printer of a print or preview card: where the host wants the pages
-// in a file (the headless runner), a PDF printer writing that file, else
-// the document's printer.
+// in a file (the headless runner), a PDF printer writing that file (a
+// preview is laid out for its paper and writes nothing), else the
+// document's printer.
 printers::PrinterService& cardPrinter(TWap& wap, const QString& cardName,
                                       std::unique_ptr<printers::PrinterService>& own) {
     const QString file = wap.Host ? wap.Host->printFile(cardName) : QString();

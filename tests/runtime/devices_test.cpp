@@ -144,6 +144,24 @@ TEST(CardRun, DeviceAndPrintAttributesGoIntoTheCardAndTheDocument) {
     }
 }
 
+TEST(CardRun, ACardWithoutAttributesIsANativeCardOnTheDesktopAndNothingOnTheServer) {
+    const struct {
+        TPlaform platform;
+        bool native;
+    } cases[] = {{TPlaform::Cli, true}, {TPlaform::Srv, false}};
+    for (const auto& c : cases) {
+        Doc d;
+        d.wap.FPlaform = c.platform;
+        d.load("<wml><card id=\"c\"><![CDATA[text]]></card></wml>");
+        d.wap.Run();
+        TCard* card = d.card("c");
+        EXPECT_EQ(card->IsNative(), c.native);
+        // the native window's read-only colour is set before the window is built
+        EXPECT_EQ(card->FReadOnlyColor == 0xC0C0C0, c.native);
+        EXPECT_EQ(d.wap.HTML, QString());
+    }
+}
+
 TEST(CardRun, SettingsStayForLaterCardsAndTheEncodingStartsAnsi) {
     Doc d;
     d.load("<wml><card id=\"a\" type=\"SUB\" io=\"O\" orientation=\"landscape\" width=\"300\" height=\"200\""
