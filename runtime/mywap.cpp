@@ -9,6 +9,7 @@
 #include "runtime/DataMod.h"
 #include "runtime/myHtm.h"
 #include "platform/printers/printers.h"
+#include "runtime/JPEGImageList.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -48,6 +49,7 @@ TWap::TWap(QObject* AOwner) : FXY(size_t(kGrid) * kGrid, 0) {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         dpi = qRound(screen->logicalDotsPerInch());
     FDM = new TDM(this);
+    FImages = new TJPEGImageList();
     Evaluator = std::make_unique<TParser>();
     Evaluator->setDM(FDM);
     Evaluator->setDataSets(&DataSets);
@@ -66,6 +68,8 @@ TWap::~TWap() {
     Evaluator.reset();
     delete FViewer;
     FViewer = nullptr;
+    delete FImages;
+    FImages = nullptr;
     delete FDM;  // with the components it still owns
     FDM = nullptr;
     FDeck.reset();

@@ -535,7 +535,7 @@ public:
     QString FSessionName;
     QString FError;
     LogSink* FLogMessage = nullptr;
-    TJPEGImageList* FImages = nullptr;  // made and freed by the picture code
+    TJPEGImageList* FImages = nullptr;  // the run's pictures, made and freed with the document
 
     // ---- other fields ----------------------------------------------------------
     QWidget* FMainForm = nullptr;
