@@ -193,6 +193,11 @@ Reply QtService::ask(const Request& r) {
             printer.setPrinterName(r.print.printerName);
         printer.setCopyCount(r.print.copies);
         printer.setFromTo(r.print.fromPage, r.print.toPage);
+        if (r.print.pageSize.isValid())
+            printer.setPageSize(r.print.pageSize);
+        printer.setPageOrientation(r.print.orientation);
+        if (!r.print.outputFile.isEmpty())
+            printer.setOutputFileName(r.print.outputFile);
         QPrintDialog dlg(&printer, parent_);
         if (!r.title.isEmpty())
             dlg.setWindowTitle(r.title);
@@ -204,6 +209,10 @@ Reply QtService::ask(const Request& r) {
             reply.print.copies = printer.copyCount();
             reply.print.fromPage = printer.fromPage();
             reply.print.toPage = printer.toPage();
+            reply.print.pageSize = printer.pageLayout().pageSize();
+            reply.print.orientation = printer.pageLayout().orientation();
+            reply.print.outputFile = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
+                                                                                 : QString();
         }
         break;
     }

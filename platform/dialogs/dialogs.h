@@ -5,6 +5,8 @@
 // queue of choices (or its default) and keeps a transcript, so that tests and
 // the headless runner never block on a modal box.
 #include <QList>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -28,6 +30,9 @@ struct PrintSettings {
     int minPage = 1;
     int maxPage = 9999;
     int copies = 1;
+    QPageSize pageSize;   // the paper; invalid: the printer's own
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    QString outputFile;   // printing to a file: the file; empty: to the printer
 };
 
 struct Request {

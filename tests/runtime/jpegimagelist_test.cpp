@@ -136,8 +136,7 @@ TEST(JPEGImageList, EveryChangeNotifiesOnceAndReadingNever) {
         });
         c.op(list);
         EXPECT_EQ(calls, c.notified) << c.name;
-        if (c.notified > 0)
-            EXPECT_EQ(sender, &list) << c.name;
+        EXPECT_EQ(sender, c.notified > 0 ? &list : nullptr) << c.name;
     }
 }
 
@@ -233,9 +232,7 @@ TEST(JPEGImageList, TheHostsImageRequestServesTheListsNames) {
             EXPECT_EQ(asked, QStringList{QString::fromLatin1(c.src)}) << c.src;
         } else {
             EXPECT_TRUE(asked.isEmpty()) << c.src;
-            EXPECT_EQ(c.width == 0 ? 0 : jpeg::decode(bytes).width(), c.width) << c.src;
-            if (c.width == 0)
-                EXPECT_TRUE(bytes.isEmpty()) << c.src;
+            EXPECT_EQ(bytes.isEmpty() ? 0 : jpeg::decode(bytes).width(), c.width) << c.src;
         }
     }
 }
