@@ -5,6 +5,8 @@
 #include "platform/rtl/formatting.h"
 #include "runtime/Gopage.h"
 #include "runtime/PrintStatusForm.h"
+#include "runtime/myHtm.h"
+#include "runtime/mywap.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -409,10 +411,13 @@ QPrinter* TPreviewForm::printer() const { return FPrinters ? FPrinters->printer(
 bool TPreviewForm::layOut(QPrinter* target) {
     const html::PageGeometry page = target ? html::PageGeometry::of(*target) : html::PageGeometry{};
     const double ppi = target ? target->resolution() : html::CssPixelsPerInch;
+    FMetrics = preview::PrinterMetrics::of(page, ppi, ppi);
+    // Pages a card already laid out for this paper are shown as they are.
+    if (Viewer->laidOutFor(page))
+        return true;
     TPrnStatusForm status(this);
     bool abort = false;
     status.DoPreview(*Viewer, page, abort);
-    FMetrics = preview::PrinterMetrics::of(page, ppi, ppi);
     return !abort;
 }
 
@@ -652,7 +657,7 @@ void TPreviewForm::PrintButClick() {
         return;
     std::unique_ptr<QPrinter> own;
     QPrinter* target = printerFor(*chosen, own);
-    if (!(html::PageGeometry::of(*target) == Viewer->pages().geometry())) {
+    if (!Viewer->laidOutFor(html::PageGeometry::of(*target))) {
         // Another paper: the preview shows, and prints, the pages laid out for it.
         const html::PageGeometry before = Viewer->pages().geometry();
         const preview::PrinterMetrics metrics = FMetrics;
@@ -672,4 +677,19 @@ void TPreviewForm::PrintButClick() {
         status.DoPrint(*Viewer, *target, range ? chosen->fromPage : 1, range ? chosen->toPage : 9999, abort);
     if (!result.error.isEmpty())
         FDialogs->error(result.error);
+}
+
+// ---- the service -------------------------------------------------------------------
+
+void TPreviewForms::ShowPreview(const PreviewRequest& request) {
+    bool abort = false;
+    const std::unique_ptr<TPreviewForm> form = TPreviewForm::CreateIt(
+        request.owner.FMainForm, request.viewer.Viewer, &request.printers, request.dialogs, abort);
+    if (!abort)
+        form->exec();
+}
+
+PreviewService& previewForms() {
+    static TPreviewForms forms;
+    return forms;
 }

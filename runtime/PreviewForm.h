@@ -4,6 +4,7 @@
 // the go-to-page dialog, and printing of the same pages through the dialog
 // service's print dialog.
 #include "platform/html/htmlhost.h"
+#include "runtime/previewservice.h"
 
 #include <QDialog>
 #include <QPoint>
@@ -142,3 +143,13 @@ private:
     bool Moving = false;
     double Zoom = 1.0;
 };
+
+// The preview of interactive runs: the preview form, modal, on the
+// document's main window, until the user closes it.
+class TPreviewForms : public PreviewService {
+public:
+    void ShowPreview(const PreviewRequest& request) override;
+};
+
+// The one the Run command uses unless told otherwise.
+PreviewService& previewForms();

@@ -1,9 +1,13 @@
 #include "runtime/myHtm.h"
 
+#include "runtime/JPEGImageList.h"
 #include "runtime/mywap.h"
 
 THtmForm::THtmForm(TWap* owner) : owner_(owner) {
-    Viewer.setImageRequest([owner](const QString& src) { return owner->ViewerImageRequest(src); });
+    // Pictures the run made (charts) by their "wap::" names, anything else
+    // as the document fetches it.
+    html::ImageRequest fetch = [owner](const QString& src) { return owner->ViewerImageRequest(src); };
+    Viewer.setImageRequest(owner->FImages ? ListImageRequest(*owner->FImages, std::move(fetch)) : std::move(fetch));
 }
 
 #include "calc/mysys.h"

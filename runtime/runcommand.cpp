@@ -6,6 +6,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/strings/stringlist.h"
 #include "runtime/mywap.h"
+#include "runtime/PreviewForm.h"
 #include "runtime/runhost.h"
 
 #include <QDir>
@@ -127,6 +128,7 @@ RunCommand::Outcome RunCommand::run(const QString& fileName, const QString& fold
         wap = std::make_unique<TWap>(owner);
         wap->Dialogs = dialogs;
         wap->Host = host;
+        wap->Preview = preview ? preview : &previewForms();
         wap->FState = 1;
         wap->FFormStyle = QStringLiteral("SDI");
         const bool full = settings.found || headless;

@@ -9,6 +9,7 @@
 #include <QString>
 
 class LogSink;
+class PreviewService;
 class QObject;
 class RunHost;
 class TWap;
@@ -39,6 +40,7 @@ public:
     dialogs::Service* dialogs = nullptr;  // where the run's dialogs go (required)
     LogSink* log = nullptr;                // the output pane; cleared when settings are read
     RunHost* host = nullptr;               // windows and prints; null: interactive
+    PreviewService* preview = nullptr;     // where previews are shown; null: the preview form
     QObject* owner = nullptr;              // owner of the document object
     // The headless runner's differences: source lines, the log and the
     // result even without a settings file, and FileName always the deck's.

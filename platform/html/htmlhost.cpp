@@ -234,7 +234,7 @@ bool HtmlHost::paginate(const PageGeometry& page, const Progress& progress) {
 PrintResult HtmlHost::print(QPrinter& printer, int fromPage, int toPage, const Progress& progress) {
     PrintResult r;
     const PageGeometry page = PageGeometry::of(printer);
-    if (!laidOut_ || !(records_.geometry() == page)) {
+    if (!laidOutFor(page)) {
         if (!paginate(page, progress)) {
             r.cancelled = true;
             return r;

@@ -82,6 +82,8 @@ public:
     // when progress stopped it; the pages recorded until then stay.
     bool paginate(const PageGeometry& page, const Progress& progress = {});
     const PageRecords& pages() const { return records_; }
+    // Every page is recorded, for this paper (a stopped layout is not).
+    bool laidOutFor(const PageGeometry& page) const { return laidOut_ && records_.geometry() == page; }
 
     // Prints pages fromPage to toPage (1-based, both included, cut to the
     // pages there are). Pages recorded for another paper are laid out again

@@ -2,6 +2,7 @@
 // names built from it, change notification, index errors, and the pictures
 // the HTML host reads back by name.
 #include "runtime/JPEGImageList.h"
+#include "runtime/myHtm.h"
 #include "runtime/mywap.h"
 
 #include "platform/html/htmlhost.h"
@@ -237,13 +238,14 @@ TEST(JPEGImageList, TheHostsImageRequestServesTheListsNames) {
     }
 }
 
-TEST(JPEGImageList, AListPictureAppearsOnTheHostsPage) {
+TEST(JPEGImageList, APictureOfTheRunAppearsOnTheDocumentsPages) {
     QImage img(120, 80, QImage::Format_RGB32);
     img.fill(QColor(0, 0, 255));
-    TJPEGImageList list;
-    const int n = list.Add(TJPEGImage::FromImage(img, jpeg::PictureQuality));
-    html::HtmlHost host;
-    host.setImageRequest(ListImageRequest(list, {}));
+    TWap wap;
+    wap.FImages->Add(picture(Qt::red));
+    const int n = wap.FImages->Add(TJPEGImage::FromImage(img, jpeg::PictureQuality));
+    html::HtmlHost& host = wap.Viewer()->Viewer;
+    // As the chart tag writes it; the second picture of the run.
     host.load(QStringLiteral("<p>chart</p><img border=\"0\" src=\"") + TJPEGImageList::NameOf(n) +
               QStringLiteral(".jpg\"/>"));
     ASSERT_TRUE(host.paginate(html::PageGeometry{}));
@@ -256,14 +258,16 @@ TEST(JPEGImageList, AListPictureAppearsOnTheHostsPage) {
         QPainter p(&page);
         host.pages().play(p, 0);
     }
-    int blue = 0;
+    int blue = 0, red = 0;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x) {
             const QColor c = page.pixelColor(x, y);
             blue += c.blue() > 200 && c.red() < 40 && c.green() < 40;
+            red += c.red() > 200 && c.blue() < 40 && c.green() < 40;
         }
     // One picture pixel is one CSS pixel: 120 x 80 of them, give or take the edges.
     EXPECT_NEAR(blue, 120 * 80, 120 * 80 / 20);
+    EXPECT_EQ(red, 0);
 }
 
 TEST(JPEGImageList, EachDocumentStartsItsRunWithAnEmptyListOfItsOwn) {

@@ -6,6 +6,8 @@
 #include "runtime/MyPrgres.h"
 #include "runtime/PreviewForm.h"
 #include "runtime/PrintStatusForm.h"
+#include "runtime/myHtm.h"
+#include "runtime/mywap.h"
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/html/htmlhost.h"
@@ -686,4 +688,26 @@ TEST(RecordDialogGui, TheFontFallsBackToAFaceForItsChineseText) {
     // Whatever face stands in for it, it draws the family's own characters.
     const QString face = QFontInfo(font).family();
     EXPECT_TRUE(QRawFont::fromFont(QFont(face)).supportsCharacter(QChar(0x7D30))) << face.toStdString();
+}
+
+TEST_F(PreviewGui, TheRunsPreviewShowsPagesACardLaidOutWithoutLayingThemOutAgain) {
+    TWap wap;
+    THtmForm& viewer = *wap.Viewer();
+    viewer.Viewer.load(report(3));
+    ASSERT_TRUE(viewer.Viewer.paginate(html::PageGeometry::of(*printers->printer())));
+    CancelAt watch(QStringLiteral("no such text"));
+    QString shown;
+    bool modal = false;
+    QTimer::singleShot(0, [&] {
+        auto* f = qobject_cast<TPreviewForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        modal = true;
+        shown = f->CurPageLabel->text();
+        f->CloseBut->click();
+    });
+    previewForms().ShowPreview({wap, viewer, *printers, scripted});
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(shown, QStringLiteral("Page 1 of 3"));
+    EXPECT_TRUE(watch.seen.isEmpty()) << "no status form: the pages were there";
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
