@@ -33,7 +33,7 @@ TEST(CardDevicesE2E, APrintCardWritesItsPagesToThePdfBesideTheDeck) {
     ASSERT_TRUE(testsupport::writeFile(deck, card("id=\"Month/Report\" type=\"PRN\" printer=\"nothing like it\"", kThreePages)));
     const testsupport::WmlrunResult r = testsupport::runWmlrun({deck});
     EXPECT_EQ(r.status, 0) << r.err.constData();
-    const QString pdf = dir.filePath("Report.pdf");
+    const QString pdf = dir.filePath("Month_Report.pdf");
     EXPECT_EQ(QString::fromUtf8(r.err), "print: " + pdf + " (3 pages)\n");
     EXPECT_EQ(r.out, "<p>page one</p>" + kBreak + "<table border=\"1\"><tr><td>page two</td></tr></table>" + kBreak +
                          "<table border=\"1\"><tr><td>page three</td></tr></table>");

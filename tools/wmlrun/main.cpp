@@ -16,6 +16,7 @@
 #include "runtime/runcommand.h"
 #include "runtime/runhost.h"
 
+#include "runtime/outputfiles.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -77,11 +78,9 @@ public:
     }
     void workbookSaved(const QString& path) override { writeErr(QStringLiteral("workbook: ") + oneLine(path)); }
     QString printFile(const QString& cardName) override {
-        // The id as a plain file name: whatever path it spells stays beside the deck.
-        QString name = QFileInfo(cardName).fileName();
-        if (name.isEmpty() || name == u"." || name == u"..")
-            name = QStringLiteral("card");
-        return QDir(folder_).filePath(name + QStringLiteral(".pdf"));
+        // The id as a plain file name, by the rule workbooks follow: whatever
+        // path it spells stays beside the deck.
+        return QDir(folder_).filePath(PlainFileName(cardName) + QStringLiteral(".pdf"));
     }
     void printed(const QString& path, int pages) override {
         writeErr(QStringLiteral("print: %1 (%2 pages)").arg(oneLine(path)).arg(pages));
