@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -160,3 +162,33 @@ TEST(QtDialogsGui, PromptAnswersTheTextEnteredOrCancel) {
 }
 
 } // namespace
+
+TEST(QtDialogsGui, ThePrintDialogStartsFromAndAnswersThePaperOrientationAndFile) {
+    QTemporaryDir dir;
+    dialogs::PrintSettings want;
+    want.pageSize = QPageSize(QPageSize::A5);
+    want.orientation = QPageLayout::Landscape;
+    want.outputFile = dir.filePath("out.pdf");
+    want.maxPage = 9999;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        if (auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+            title = dlg->windowTitle();
+            dlg->accept();
+        }
+    });
+    dialogs::QtService qt;
+    const auto got = qt.print(want, "Print the report");
+    EXPECT_EQ(title, "Print the report");
+    ASSERT_TRUE(got.has_value());
+    EXPECT_TRUE(got->pageSize.isEquivalentTo(QPageSize(QPageSize::A5)));
+    EXPECT_EQ(got->orientation, QPageLayout::Landscape);
+    EXPECT_EQ(got->outputFile, want.outputFile);
+    EXPECT_EQ(got->fromPage, 0) << "all pages";
+
+    QTimer::singleShot(0, [] {
+        if (auto* dlg = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+            dlg->reject();
+    });
+    EXPECT_FALSE(qt.print(want).has_value());
+}

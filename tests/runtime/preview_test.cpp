@@ -8,6 +8,7 @@
 #include "runtime/PrintStatusForm.h"
 #include "runtime/myHtm.h"
 #include "runtime/mywap.h"
+#include "runtime/runcommand.h"
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/html/htmlhost.h"
@@ -501,6 +502,10 @@ TEST_F(PreviewGui, CaptionsAreThoseOfTheOriginal) {
     EXPECT_EQ(f.CloseBut->text(), QStringLiteral("&Close"));
     f.CloseBut->click();
     EXPECT_FALSE(f.isVisible());
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible()) << "Escape closes the preview";
 }
 
 TEST_F(PreviewGui, PrintingFromThePreviewGivesTheSamePages) {
@@ -710,4 +715,47 @@ TEST_F(PreviewGui, TheRunsPreviewShowsPagesACardLaidOutWithoutLayingThemOutAgain
     EXPECT_EQ(shown, QStringLiteral("Page 1 of 3"));
     EXPECT_TRUE(watch.seen.isEmpty()) << "no status form: the pages were there";
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(PreviewRunGui, APreviewCardOfAnInteractiveRunOpensThePreviewForm) {
+    QTemporaryDir dir;
+    const auto cdata = [](const char* html) { return QStringLiteral("<![CDATA[") + html + QStringLiteral("]]>"); };
+    const QString deck = QStringLiteral("<wml>\n<card id=\"r\" type=\"PRV\">") + cdata("<p>page one</p>") +
+                         QStringLiteral("<newpage/>") + cdata("<p>page two</p>") + QStringLiteral("<newpage/>") +
+                         cdata("<p>page three</p>") + QStringLiteral("</card>\n</wml>");
+    dialogs::ScriptedService answers;
+    RunCommand run;
+    run.dialogs = &answers;
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        auto* f = qobject_cast<TPreviewForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(f, nullptr);
+        seen << f->windowTitle() << f->CurPageLabel->text();
+        f->LastPageSpeed->click();
+        seen << f->CurPageLabel->text();
+        f->CloseBut->click();
+    });
+    const RunCommand::Outcome out = run.run(dir.filePath(QStringLiteral("deck.wml")), dir.path(), deck);
+    EXPECT_EQ(out.status, RunCommand::Status::Done) << out.error.toStdString();
+    EXPECT_EQ(seen, (QStringList{"Preview Form", "Page 1 of 3", "Page 3 of 3"}));
+}
+
+TEST_F(PreviewGui, CancelWhileLayingOutForAnotherPaperKeepsThePagesAndPrintsNothing) {
+    PrintAnswers answers;
+    answers.edit = [](dialogs::PrintSettings& s) {
+        s.printerName = QStringLiteral("PDF Letter");
+        s.pageSize = QPageSize(QPageSize::Letter);
+    };
+    TPreviewForm& f = open(3, &answers);
+    f.NextPageBut->click();
+    const QSize before = f.PB1->size();
+    CancelAt cancel(QStringLiteral("Formating"));
+    f.PrintBut->click();
+    EXPECT_TRUE(cancel.seen.contains(QStringLiteral("Formating")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("letter.pdf"))));
+    EXPECT_EQ(host.pages().count(), 3);
+    EXPECT_NEAR(host.pages().geometry().paper.width(), 8.27, 0.01);
+    EXPECT_EQ(f.PB1->size(), before);
+    EXPECT_EQ(f.CurPageLabel->text(), QStringLiteral("Page 2 of 3"));
+    EXPECT_GT(darkPixels(grab(f.PB1)), 100);
 }
