@@ -1,17 +1,22 @@
 #include "runtime/runcommand.h"
 
 #include "calc/mysys.h"
+#include "platform/db/connection.h"
 #include "platform/codepage/codepage.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/strings/stringlist.h"
 #include "runtime/mywap.h"
 #include "runtime/PreviewForm.h"
+#include "runtime/runconnection.h"
 #include "runtime/runhost.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -42,9 +47,44 @@ QString editMask(const QString& dateFormat) {
 
 } // namespace
 
+QString defaultConfigFile() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quindlekit.conf"));
+}
+
+QString userConfigFile() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("QuindleKit/quindlekit.conf"));
+}
+
 QString sessionPasswordSetting() {
-    const QSettings settings(QStringLiteral("Tarvesk"), QStringLiteral("QuindleKit"));
-    return settings.value(QStringLiteral("Editor/SessionPassword"), QStringLiteral("7romelka")).toString();
+    return sessionPasswordSetting(defaultConfigFile());
+}
+
+QString sessionPasswordSetting(const QString& defaultsFile) {
+    static const QString key = QStringLiteral("Editor/SessionPassword");
+    const QString path = userConfigFile();
+    {
+        const QSettings user(path, QSettings::IniFormat);
+        if (user.contains(key))
+            return user.value(key).toString();
+    }
+    if (!QFileInfo::exists(defaultsFile))
+        return {};
+    const QString value = QSettings(defaultsFile, QSettings::IniFormat).value(key).toString();
+    if (value.isEmpty())
+        return {};
+    // First use: the value goes into the user's own file, in a folder and a
+    // file that only the user can read.
+    const QString dir = QFileInfo(path).absolutePath();
+    if (QDir().mkpath(dir))
+        QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        QSettings user(path, QSettings::IniFormat);
+        user.setValue(key, value);
+        user.sync();
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return value;
 }
 
 RunSettings RunCommand::readSettings(const QString& folder, const QString& sessionPassword) {
@@ -108,27 +148,35 @@ RunSettings RunCommand::readSettings(const QString& folder, const QString& sessi
     return s;
 }
 
+RunCommand::RunCommand() : connector(&defaultRunConnector()) {}
+
 RunCommand::Outcome RunCommand::run(const QString& fileName, const QString& folder, const QString& text) {
     Outcome out;
     const RunSettings settings = readSettings(folder, sessionPassword);
     out.settingsRead = settings.found;
+
+    auto session = std::make_unique<RunSession>(host);
+    if (settings.found && connector) {
+        try {
+            session->setConnection(connector->open(settings, folder));
+        } catch (const std::exception& e) {
+            out.connectionFailed = true;
+            if (dialogs)
+                dialogs->error(QStringLiteral("Database Engine Error"), QString::fromUtf8(e.what()));
+        }
+    }
     if (settings.found && log)
         log->clear();
-    // The database connection that DRIVER names is opened here by the
-    // database layer; a run without one has no connection.
 
-    std::unique_ptr<TWap> wap;
-    auto finish = [&] {
-        if (wap)
-            out.html = wap->HTML;
-        if (host)
-            host->runEnded();
-    };
+    TWap* wap = nullptr;
+    bool failed = false;
     try {
-        wap = std::make_unique<TWap>(owner);
+        wap = new TWap(owner);
+        session->setWap(wap);
         wap->Dialogs = dialogs;
-        wap->Host = host;
+        wap->Host = session.get();
         wap->Preview = preview ? preview : &previewForms();
+        wap->Connection = session->connection();
         wap->FState = 1;
         wap->FFormStyle = QStringLiteral("SDI");
         const bool full = settings.found || headless;
@@ -152,24 +200,34 @@ RunCommand::Outcome RunCommand::run(const QString& fileName, const QString& fold
             out.status = Status::Refused;
             out.loadError = e.error();
             out.error = e.message();
+            session->runReturned();
             return out;
         }
         if (full)
             wap->Parse(text);
         wap->Run();
-        finish();
     } catch (const db::AbortSignal&) {
-        finish();
     } catch (const std::exception& e) {
+        failed = true;
         out.status = Status::Failed;
         out.error = TWap::ErrorMessage(e);
-        if (wap)
-            wap->ShowError(out.error);  // its dialogs are ours
-        else if (dialogs)
+        if (session->wap())
+            session->wap()->msg(out.error);
+    }
+    if (session->wap())
+        out.html = session->wap()->HTML;
+    if (host)
+        host->runEnded();
+    // Frees the document object and the connection now, unless windows of
+    // the run are still open.
+    session->runReturned();
+    if (failed) {
+        if (dialogs)
             dialogs->error(out.error);
         if (host)
             host->runFailed(out.error);
-        finish();
     }
+    if (session->active())
+        out.session = std::move(session);
     return out;
 }

@@ -191,6 +191,25 @@ QByteArray fromUnicode(QStringView text, int codePage) {
     return codec->fromUnicode(text);
 }
 
+bool canEncode(QStringView text, int codePage) {
+    if (!isSupported(codePage))
+        return false;
+    // The round trip also catches best-fit mappings, which write a
+    // different character rather than "?".
+    return toUnicode(fromUnicode(text, codePage), codePage) == text;
+}
+
+QByteArray byteOrderMark(int codePage) {
+    switch (codePage) {
+    case Utf8: return QByteArrayLiteral("\xEF\xBB\xBF");
+    case Utf16LE: return QByteArrayLiteral("\xFF\xFE");
+    case Utf16BE: return QByteArrayLiteral("\xFE\xFF");
+    case Utf32LE: return QByteArray("\xFF\xFE\x00\x00", 4);
+    case Utf32BE: return QByteArray("\x00\x00\xFE\xFF", 4);
+    default: return {};
+    }
+}
+
 QString toUnicode(QByteArrayView bytes, int codePage) {
     if (auto enc = unicodeEncoding(codePage)) {
         QStringDecoder decoder(*enc, QStringConverter::Flag::Stateless |

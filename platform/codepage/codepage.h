@@ -26,6 +26,13 @@ bool isSupported(int codePage);
 
 // Text to bytes; characters the page cannot hold become "?".
 QByteArray fromUnicode(QStringView text, int codePage);
+// Whether the page holds every character of text: its bytes read back as
+// the same text (no "?" and no best-fit stand-in). False for a page that is
+// not supported.
+bool canEncode(QStringView text, int codePage);
+// The byte-order mark of a Unicode page (UTF-8, UTF-16 and UTF-32 in either
+// order); empty for every other page.
+QByteArray byteOrderMark(int codePage);
 // Bytes to text; a byte-order mark is kept as U+FEFF. Malformed bytes, and
 // an incomplete character at the end, become U+FFFD, never nothing. An unsupported page
 // gives an empty text.

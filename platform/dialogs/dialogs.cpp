@@ -180,9 +180,18 @@ Reply QtService::ask(const Request& r) {
     }
     case Kind::Open:
     case Kind::Save: {
-        const QString file = r.kind == Kind::Open
-                                 ? QFileDialog::getOpenFileName(parent_, r.title, r.fileName, r.filter)
-                                 : QFileDialog::getSaveFileName(parent_, r.title, r.fileName, r.filter);
+        QFileDialog dlg(parent_, r.title, r.fileName, r.filter);
+        if (r.kind == Kind::Open) {
+            dlg.setAcceptMode(QFileDialog::AcceptOpen);
+            dlg.setFileMode(QFileDialog::ExistingFile);
+        } else {
+            dlg.setAcceptMode(QFileDialog::AcceptSave);
+            dlg.setFileMode(QFileDialog::AnyFile);
+            dlg.setDefaultSuffix(r.defaultSuffix);
+            dlg.setOption(QFileDialog::DontConfirmOverwrite, !r.confirmOverwrite);
+        }
+        const QStringList files = dlg.exec() == QDialog::Accepted ? dlg.selectedFiles() : QStringList();
+        const QString file = files.value(0);
         reply.answer = file.isEmpty() ? Answer::Cancel : Answer::Ok;
         reply.text = file;
         break;
@@ -283,7 +292,13 @@ Choice ScriptedService::takeChoice() {
 }
 
 Reply ScriptedService::ask(const Request& request) {
-    const Reply reply = replyFor(request, takeChoice());
+    Reply reply;
+    if ((request.kind == Kind::Open || request.kind == Kind::Save) && !files_.isEmpty()) {
+        reply.text = files_.takeFirst();
+        reply.answer = reply.text.isEmpty() ? Answer::Cancel : Answer::Ok;
+    } else {
+        reply = replyFor(request, takeChoice());
+    }
     transcript_.append({request, reply});
     if (onDialog)
         onDialog(request, reply);

@@ -43,6 +43,8 @@ struct Request {
     QString defaultText;  // the prompt's initial text
     QString fileName;     // file dialogs: initial file or folder
     QString filter;       // file dialogs: "Decks (*.wml);;All files (*)"
+    QString defaultSuffix;        // save: added to a name typed without one ("wml")
+    bool confirmOverwrite = true; // save: the dialog itself asks before choosing an existing file
     PrintSettings print;  // print dialog: the settings it starts from
 
     // The message, the prompt's label, or the file or print dialog's title.
@@ -88,7 +90,8 @@ Service& qtService();
 // second column (No, Cancel) mean, per kind: message OK, OK; yesno Yes, No;
 // yesnocancel Yes, No (Cancel gives Cancel); yescancel Yes, Cancel; okcancel
 // OK, Cancel; prompt the default text, Cancel; open and save no file either
-// way; print OK with the defaults, Cancel; error OK, OK.
+// way (unless a file was queued with addFile); print OK with the defaults,
+// Cancel; error OK, OK.
 enum class Choice { Ok, Yes, No, Cancel };
 
 std::optional<Choice> parseChoice(const QString& word);  // "ok", "yes", "no", "cancel"
@@ -105,6 +108,10 @@ public:
     // dialog takes the first column.
     explicit ScriptedService(QList<Choice> choices) : choices_(std::move(choices)) {}
     void addChoice(Choice c) { choices_.append(c); }
+    // The file the next open or save dialog picks (answer OK), whatever the
+    // choice; files are used one per file dialog, in order. An empty name
+    // stands for a dialog that is cancelled.
+    void addFile(const QString& path) { files_.append(path); }
 
     Reply ask(const Request& request) override;
     // The next choice of the queue, as a dialog takes it (for what else the
@@ -121,6 +128,7 @@ public:
 
 private:
     QList<Choice> choices_;
+    QList<QString> files_;
     QList<Entry> transcript_;
 };
 

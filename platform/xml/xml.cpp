@@ -104,6 +104,12 @@ void Node::addAttribute(const QString& name, const QString& value) {
     wrap(n_).append_attribute(name.toUtf8().constData()).set_value(value.toUtf8().constData());
 }
 
+Node Node::appendElement(const QString& name) {
+    if (!n_ || wrap(n_).type() != pugi::node_element)
+        return Node();
+    return Node(wrap(n_).append_child(name.toUtf8().constData()).internal_object());
+}
+
 Node Node::parent() const { return n_ ? Node(wrap(n_).parent().internal_object()) : Node(); }
 Node Node::firstChild() const { return n_ ? Node(wrap(n_).first_child().internal_object()) : Node(); }
 Node Node::lastChild() const { return n_ ? Node(wrap(n_).last_child().internal_object()) : Node(); }

@@ -71,6 +71,9 @@ public:
     void setAttribute(const QString& name, const QString& value);
     // Appends an attribute, whatever is there already.
     void addAttribute(const QString& name, const QString& value);
+    // Appends a new empty element as the last child of an element; answers
+    // it, or null when this node is no element.
+    Node appendElement(const QString& name);
 
     // Children, in document order.
     Node parent() const;

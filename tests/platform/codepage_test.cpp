@@ -109,6 +109,44 @@ TEST(Codepage, UnmappableAndMalformedInput) {
     EXPECT_TRUE(codepage::toUnicode("abc", 12345).isEmpty());
 }
 
+TEST(Codepage, CanEncodeOnlyWhatReadsBackTheSame) {
+    struct Case {
+        const char* text;
+        int page;
+        bool can;
+    } cases[] = {
+        {"中文€", 950, true},
+        {"中文€", 1252, false},
+        {"é€", 1252, true},
+        {"é", 950, false},
+        {"Ā", 1252, false},  // no A in its place
+        {"😀", 65001, true},
+        {"😀", 1200, true},
+        {"😀", 936, false},
+        {"😀", 54936, true},
+        {"abc", 12345, false},
+        {"", 950, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(codepage::canEncode(QString::fromUtf8(c.text), c.page), c.can) << c.text << " " << c.page;
+    // a lone surrogate cannot be written in any Unicode form
+    EXPECT_FALSE(codepage::canEncode(QString(QChar(0xD800)), 65001));
+}
+
+TEST(Codepage, ByteOrderMarksOfTheUnicodePagesOnly) {
+    const std::pair<int, const char*> cases[] = {
+        {65001, "efbbbf"}, {1200, "fffe"}, {1201, "feff"}, {12000, "fffe0000"}, {12001, "0000feff"},
+        {950, ""}, {1252, ""},
+    };
+    for (const auto& [page, bom] : cases) {
+        EXPECT_EQ(codepage::byteOrderMark(page).toHex(), QByteArray(bom)) << page;
+        // the detector reads each mark back as its own page
+        if (*bom) {
+            EXPECT_EQ(codepage::detect(codepage::byteOrderMark(page) + "a").codePage, page);
+        }
+    }
+}
+
 TEST(Codepage, LeadBytes) {
     struct Case {
         int page;

@@ -67,6 +67,21 @@ TEST(ScriptedDialogs, PromptGivesItsDefaultPrintItsSettingsFilesNothing) {
     EXPECT_FALSE(no.print(want).has_value());
 }
 
+TEST(ScriptedDialogs, QueuedFilesAnswerFileDialogsInOrderWithoutTakingAChoice) {
+    dialogs::ScriptedService s({Choice::No, Choice::Yes});
+    s.addFile("/tmp/a.wml");
+    s.addFile("");
+    s.addFile("/tmp/b.wml");
+    EXPECT_EQ(s.openFile("Open"), "/tmp/a.wml");
+    EXPECT_EQ(s.question(dialogs::Kind::YesNo, "q"), dialogs::Answer::No);  // the first choice
+    EXPECT_EQ(s.saveFile("Save As"), QString());                             // "" cancels
+    EXPECT_EQ(s.transcript().last().reply.answer, dialogs::Answer::Cancel);
+    EXPECT_EQ(s.saveFile("Save As"), "/tmp/b.wml");
+    EXPECT_EQ(s.saveFile("Save As"), QString());  // the queue is used up
+    EXPECT_EQ(s.question(dialogs::Kind::YesNo, "q"), dialogs::Answer::Yes);
+    EXPECT_EQ(s.transcript().size(), 6);
+}
+
 TEST(ScriptedDialogs, QueueIsUsedOnePerDialogAndTheLastRepeats) {
     dialogs::ScriptedService s({Choice::No, Choice::Cancel, Choice::Yes});
     QStringList seen;

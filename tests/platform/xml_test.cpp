@@ -142,6 +142,23 @@ TEST(XmlNode, AttributesInDocumentOrderAbsentReadsNull) {
     EXPECT_EQ(card.attribute("id").value_or(""), "main");
 }
 
+TEST(XmlNode, AppendElementOnlyToAnElement) {
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadFromString("<layout><site/><!--x--></layout>"));
+    xml::Node root = doc.documentElement();
+    xml::Node app = root.appendElement("application");
+    ASSERT_FALSE(app.isNull());
+    app.setAttribute("left", "7");
+    EXPECT_EQ(root.childCount(), 3);
+    EXPECT_EQ(root.lastChild(), app);
+    EXPECT_EQ(app.name(), "application");
+    EXPECT_EQ(root.child(2).attribute("left").value_or(""), "7");
+    EXPECT_TRUE(root.child(1).appendElement("x").isNull());  // a comment holds none
+    EXPECT_TRUE(doc.documentNode().appendElement("second").isNull());
+    EXPECT_TRUE(xml::Node().appendElement("x").isNull());
+    EXPECT_EQ(doc.documentNode().childCount(), 1);
+}
+
 TEST(XmlNode, ChildrenByIndexAndPosition) {
     xml::Document doc;
     ASSERT_TRUE(doc.loadFromString("<w><a/>t<!--c--><b/></w>"));
