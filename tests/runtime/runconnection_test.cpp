@@ -210,13 +210,14 @@ TEST_F(SessionPassword, FirstUseCopiesTheDefaultIntoAFileOnlyTheUserCanRead) {
     EXPECT_EQ(file & others, QFileDevice::Permissions());
     EXPECT_EQ(QFile::permissions(QFileInfo(userConfigFile()).absolutePath()) & others, QFileDevice::Permissions());
 
-    // changed by the user: the user's value stays, whatever the default says
+    // changed by the user: the user's value stays, whatever the default says (a
+    // value of another length: one process caches the file by its size and time)
     {
         QFile f(userConfigFile());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Editor]\nSessionPassword=changed1\n");
+        f.write("[Editor]\nSessionPassword=changed by the user\n");
     }
-    EXPECT_EQ(sessionPasswordSetting(dir.filePath("defaults.conf")), "changed1");
+    EXPECT_EQ(sessionPasswordSetting(dir.filePath("defaults.conf")), "changed by the user");
 }
 
 TEST_F(SessionPassword, WithoutTheDefaultFileItIsEmptyAndTheSessionLeavesItOut) {

@@ -1,0 +1,55 @@
+#include "editor/documentfile.h"
+
+#include "platform/codepage/codepage.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace docfile {
+
+int detectCodePage(const QByteArray& bytes) {
+    const codepage::Detection d = codepage::detect(bytes);
+    if (d.codePage != 0)
+        return d.codePage;
+    // An encoding declared that we have no page for: read it as if it
+    // declared none.
+    return codepage::isValidUtf8(bytes) ? codepage::Utf8 : codepage::systemCodePage();
+}
+
+Decoded decode(const QByteArray& bytes) {
+    Decoded out;
+    out.codePage = detectCodePage(bytes);
+    const QByteArray mark = codepage::byteOrderMark(out.codePage);
+    out.byteOrderMark = !mark.isEmpty() && bytes.startsWith(mark);
+    out.text = codepage::toUnicode(QByteArrayView(bytes).sliced(out.byteOrderMark ? mark.size() : 0), out.codePage);
+    return out;
+}
+
+QByteArray encode(const QString& text, int codePage, bool byteOrderMark) {
+    const bool wide = codePage == codepage::Utf16LE || codePage == codepage::Utf16BE ||
+                      codePage == codepage::Utf32LE || codePage == codepage::Utf32BE;
+    QByteArray bytes = (wide || byteOrderMark) ? codepage::byteOrderMark(codePage) : QByteArray();
+    bytes += codepage::fromUnicode(text, codePage);
+    return bytes;
+}
+
+bool readFile(const QString& path, QByteArray* bytes, QString* error) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString());
+        return false;
+    }
+    *bytes = f.readAll();
+    return true;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+        *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace docfile

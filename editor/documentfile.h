@@ -1,0 +1,32 @@
+#pragma once
+// A document's file: its bytes decoded by the shared detector, text encoded
+// in the document's code page, and files read and written whole. A write
+// goes to a temporary file first and replaces the old one only once it is
+// complete, so a failed save leaves the old file as it was.
+#include <QByteArray>
+#include <QString>
+
+namespace docfile {
+
+struct Decoded {
+    QString text;
+    int codePage = 65001;
+    bool byteOrderMark = false;
+};
+
+// The code page of a file's bytes: its byte-order mark, an encoding it
+// declares that we know, strict UTF-8, else the system code page.
+int detectCodePage(const QByteArray& bytes);
+// The text of a file's bytes in the page detectCodePage finds, without the
+// byte-order mark.
+Decoded decode(const QByteArray& bytes);
+// The bytes of a text in a code page; UTF-16 and UTF-32 always begin with
+// their byte-order mark, UTF-8 when `byteOrderMark` asks for it.
+QByteArray encode(const QString& text, int codePage, bool byteOrderMark);
+
+// The platform's messages: Cannot open file "NAME". REASON / Cannot create
+// file "NAME". REASON.
+bool readFile(const QString& path, QByteArray* bytes, QString* error);
+bool writeFile(const QString& path, const QByteArray& bytes, QString* error);
+
+} // namespace docfile

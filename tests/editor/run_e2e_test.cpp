@@ -1,0 +1,180 @@
+// The Run command end to end in the editor offscreen: the deck in the
+// current tab, its settings file, the output pane's lines keyed by source
+// line (whatever the file's line ends), the result pane, and the run's
+// connection.
+#include "editor/outputpane.h"
+#include "editor_fixture.h"
+
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTextBlock>
+
+using editortest::EditorFixture;
+using editortest::write;
+
+namespace {
+
+class RunCommandE2E : public EditorFixture {
+protected:
+    QStringList outputLines() const {
+        const QString text = form->Memo1()->toPlainText();
+        return text.isEmpty() ? QStringList() : text.split(u'\n');
+    }
+    // Opens the deck written to the temporary folder and runs it.
+    void openAndRun(const QByteArray& deck) {
+        write(path("deck.wml"), deck);
+        ASSERT_TRUE(form->LoadDocument(path("deck.wml")));
+        trigger("FileRunCmd");
+    }
+    // Something an earlier run left in both panes.
+    void earlierRun() {
+        form->Memo1()->add("000001", "earlier");
+        form->Memo2()->setPlainText("earlier result");
+    }
+};
+
+// Line 4 holds a card the deck cannot register.
+QByteArray deckWithErrorOnLine4(const char* eol) {
+    QByteArray d;
+    for (const char* line : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<wml>", "<card id=\"a\" type=\"sub\"/>",
+                             "<card title=\"no id\"/>", "</wml>"})
+        d += QByteArray(line) + eol;
+    return d;
+}
+
+TEST_F(RunCommandE2E, LogLineIsKeyedByTheSourceLineForEveryKindOfLineEnd) {
+    start();
+    for (const char* eol : {"\r\n", "\n", "\r"}) {
+        answers();
+        earlierRun();
+        write(path("quindle.ini"), "DRIVER=DBX\r\n");
+        openAndRun(deckWithErrorOnLine4(eol));
+        EXPECT_EQ(outputLines(), QStringList({"000004=card without id"})) << QByteArray(eol).toHex().constData();
+        EXPECT_EQ(form->Memo2()->toPlainText(), "earlier result");  // no result: the pane keeps its text
+        EXPECT_EQ(asked(), QStringList({"error: card without id"}));
+        EXPECT_EQ(form->ActiveRun(), nullptr);
+
+        // the log line takes the editor to line 4
+        form->show();
+        QCoreApplication::processEvents();
+        const QRect r = form->Memo1()->cursorRect(QTextCursor(form->Memo1()->document()->firstBlock()));
+        QTest::mouseClick(form->Memo1()->viewport(), Qt::LeftButton, {}, r.center() + QPoint(2, 0));
+        int line = -1, index = -1;
+        form->Editor()->getCursorPosition(&line, &index);
+        EXPECT_EQ(line, 3);
+        form->hide();
+    }
+}
+
+TEST_F(RunCommandE2E, WithoutSettingsFileNothingReachesThePanes) {
+    start();
+    earlierRun();
+    openAndRun(deckWithErrorOnLine4("\n"));
+    EXPECT_EQ(outputLines(), QStringList({"000001=earlier"}));
+    EXPECT_EQ(form->Memo2()->toPlainText(), "earlier result");
+    EXPECT_EQ(asked(), QStringList({"error: card without id"}));
+}
+
+TEST_F(RunCommandE2E, NewDocumentTakesTheSettingsFileOfTheCurrentDirectory) {
+    start();
+    trigger("FileNewCmd");
+    form->Editor()->setText("<wml><card id=\"a\" type=\"sub\"/></wml>");
+    write(path("quindle.ini"), "DRIVER=DBX\nFONTSIZE=abc\n");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    earlierRun();
+    trigger("FileRunCmd");
+    QDir::setCurrent(before);
+    EXPECT_EQ(outputLines(), QStringList({"000000='abc' is not a valid integer value"}));
+    EXPECT_EQ(asked(), QStringList({"error: 'abc' is not a valid integer value"}));
+    EXPECT_EQ(SessionList().value(u"FONTSIZE"), "abc");
+}
+
+TEST_F(RunCommandE2E, NoDocumentNoRun) {
+    start();
+    form->Editor()->setModified(false);
+    form->Documents()->tabCloseRequested(0);
+    ASSERT_EQ(form->Editor(), nullptr);
+    write(path("quindle.ini"), "DATABASE=missing.db\n");
+    trigger("FileRunCmd");
+    EXPECT_TRUE(dlg.transcript().isEmpty());
+    EXPECT_TRUE(SessionList().toStringList().isEmpty());
+}
+
+struct DriverCase {
+    const char* what;
+    QByteArray ini;
+    bool engineError;
+};
+
+TEST_F(RunCommandE2E, ConnectionByDriverAndTheDatabaseEngineError) {
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-shop");
+        db.setDatabaseName(path("shop.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("create table items(id integer primary key, name text)"));
+        ASSERT_TRUE(q.exec("insert into items values(1, '茶')"));
+    }
+    QSqlDatabase::removeDatabase("e2e-shop");
+    const QByteArray secret = "pw;S3cr}et";
+    const DriverCase cases[] = {
+        {"SQLite file beside the deck", "DATABASE=shop.db\nUSERNAME=u\nPASSWORD=" + secret + "\n", false},
+        {"no connection", "DRIVER=DBX\n", false},
+        {"missing SQLite file", "DATABASE=missing.db\nPASSWORD=" + secret + "\n", true},
+        {"refused SQL Server", "DRIVER=MSDAC\nSERVER=127.0.0.1,1\nUSERNAME=sa\nPASSWORD=" + secret + "\n", true},
+    };
+    start();
+    for (const auto& c : cases) {
+        answers();
+        earlierRun();
+        write(path("quindle.ini"), c.ini);
+        openAndRun("<wml>\n<card id=\"a\" type=\"sub\"/>\n</wml>\n");
+        // the output pane was cleared by the settings file; the run went on
+        EXPECT_EQ(outputLines(), QStringList()) << c.what;
+        if (c.engineError) {
+            ASSERT_EQ(dlg.transcript().size(), 1) << c.what;
+            const dialogs::Request& box = dlg.transcript()[0].request;
+            EXPECT_EQ(box.kind, dialogs::Kind::Error) << c.what;
+            EXPECT_EQ(box.text, "Database Engine Error") << c.what;
+            EXPECT_FALSE(box.detail.isEmpty()) << c.what;
+            EXPECT_FALSE(box.detail.contains(QString::fromUtf8(secret))) << c.what;
+        } else {
+            EXPECT_TRUE(dlg.transcript().isEmpty()) << asked().join(" | ").toStdString();
+        }
+        EXPECT_FALSE(form->Memo1()->toPlainText().contains(QString::fromUtf8(secret))) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(path("missing.db"))) << c.what;
+        EXPECT_EQ(QSqlDatabase::connectionNames(), QStringList()) << c.what;
+    }
+}
+
+TEST_F(RunCommandE2E, WelcomeDeckRunsOverTheSampleDatabase) {
+    const QString folder = QStringLiteral(QK_SOURCE_DIR "/examples");
+    {
+        // the database the build made from examples/*.sql
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "sample");
+        db.setDatabaseName(folder + "/quindle.db");
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("select count(*), max(case when id = 2 then purpose end) from tags"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 5);
+        EXPECT_EQ(q.value(1).toString(), "a query over the run's database");
+    }
+    QSqlDatabase::removeDatabase("sample");
+    start({folder + "/welcome.wml"});
+    EXPECT_EQ(tabTexts(), QStringList({"welcome.wml", "quindle1.wml"}));
+    form->Documents()->setCurrentIndex(0);
+    earlierRun();
+    trigger("FileRunCmd");
+    EXPECT_TRUE(dlg.transcript().isEmpty()) << asked().join(" | ").toStdString();
+    EXPECT_EQ(outputLines(), QStringList());
+    EXPECT_EQ(SessionList().value(u"DATABASE"), "quindle.db");
+    EXPECT_EQ(SessionList().value(u"EditMask"), "!9999/99/99;1;");
+}
+
+} // namespace
