@@ -36,25 +36,28 @@ protected:
     }
 };
 
-// Line 4 holds a card the deck cannot register.
-QByteArray deckWithErrorOnLine4(const char* eol) {
+// Line 4 holds an expression that fails; line 5 writes HTML.
+QByteArray deckFailingOnLine4(const char* eol) {
     QByteArray d;
-    for (const char* line : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<wml>", "<card id=\"a\" type=\"sub\"/>",
-                             "<card title=\"no id\"/>", "</wml>"})
+    for (const char* line : {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<wml>", "<card id=\"a\" type=\"sub\">",
+                             "<setvar name=\"x\" value=\"$(1+)\"/>", "<![CDATA[y=$(6*7)]]>", "</card>", "</wml>"})
         d += QByteArray(line) + eol;
     return d;
 }
 
-TEST_F(RunCommandE2E, LogLineIsKeyedByTheSourceLineForEveryKindOfLineEnd) {
+TEST_F(RunCommandE2E, ResultPaneAndLogLineKeyedBySourceLineForEveryKindOfLineEnd) {
     start();
     for (const char* eol : {"\r\n", "\n", "\r"}) {
+        const std::string what = QByteArray(eol).toHex().toStdString();
         answers();
         earlierRun();
         write(path("quindle.ini"), "DRIVER=DBX\r\n");
-        openAndRun(deckWithErrorOnLine4(eol));
-        EXPECT_EQ(outputLines(), QStringList({"000004=card without id"})) << QByteArray(eol).toHex().constData();
-        EXPECT_EQ(form->Memo2()->toPlainText(), "earlier result");  // no result: the pane keeps its text
-        EXPECT_EQ(asked(), QStringList({"error: card without id"}));
+        openAndRun(deckFailingOnLine4(eol));
+        EXPECT_EQ(form->Memo2()->toPlainText(), "<font color=\"#ff0000\">@</font>y=42") << what;
+        const QStringList lines = outputLines();
+        ASSERT_EQ(lines.size(), 1) << what << " " << lines.join(" | ").toStdString();
+        EXPECT_TRUE(lines[0].startsWith("000004=") && lines[0].size() > 7) << lines[0].toStdString();
+        EXPECT_TRUE(dlg.transcript().isEmpty()) << asked().join(" | ").toStdString();
         EXPECT_EQ(form->ActiveRun(), nullptr);
 
         // the log line takes the editor to line 4
@@ -64,7 +67,7 @@ TEST_F(RunCommandE2E, LogLineIsKeyedByTheSourceLineForEveryKindOfLineEnd) {
         QTest::mouseClick(form->Memo1()->viewport(), Qt::LeftButton, {}, r.center() + QPoint(2, 0));
         int line = -1, index = -1;
         form->Editor()->getCursorPosition(&line, &index);
-        EXPECT_EQ(line, 3);
+        EXPECT_EQ(line, 3) << what;
         form->hide();
     }
 }
@@ -72,8 +75,18 @@ TEST_F(RunCommandE2E, LogLineIsKeyedByTheSourceLineForEveryKindOfLineEnd) {
 TEST_F(RunCommandE2E, WithoutSettingsFileNothingReachesThePanes) {
     start();
     earlierRun();
-    openAndRun(deckWithErrorOnLine4("\n"));
+    openAndRun(deckFailingOnLine4("\n"));
     EXPECT_EQ(outputLines(), QStringList({"000001=earlier"}));
+    EXPECT_EQ(form->Memo2()->toPlainText(), "earlier result");
+    EXPECT_TRUE(dlg.transcript().isEmpty()) << asked().join(" | ").toStdString();
+}
+
+TEST_F(RunCommandE2E, ErrorRaisedOutOfTheRunIsLoggedAndShownOnce) {
+    start();
+    earlierRun();
+    write(path("quindle.ini"), "DRIVER=DBX\n");
+    openAndRun("<wml>\n<card id=\"a\" type=\"sub\"/>\n\n<card title=\"no id\"/>\n</wml>\n");
+    EXPECT_EQ(outputLines(), QStringList({"000004=card without id"}));
     EXPECT_EQ(form->Memo2()->toPlainText(), "earlier result");
     EXPECT_EQ(asked(), QStringList({"error: card without id"}));
 }
@@ -133,8 +146,10 @@ TEST_F(RunCommandE2E, ConnectionByDriverAndTheDatabaseEngineError) {
         earlierRun();
         write(path("quindle.ini"), c.ini);
         openAndRun("<wml>\n<card id=\"a\" type=\"sub\"/>\n</wml>\n");
-        // the output pane was cleared by the settings file; the run went on
+        // the output pane was cleared by the settings file; the run went on,
+        // and its empty result left the result pane as it was
         EXPECT_EQ(outputLines(), QStringList()) << c.what;
+        EXPECT_EQ(form->Memo2()->toPlainText(), "earlier result") << c.what;
         if (c.engineError) {
             ASSERT_EQ(dlg.transcript().size(), 1) << c.what;
             const dialogs::Request& box = dlg.transcript()[0].request;
@@ -173,6 +188,10 @@ TEST_F(RunCommandE2E, WelcomeDeckRunsOverTheSampleDatabase) {
     trigger("FileRunCmd");
     EXPECT_TRUE(dlg.transcript().isEmpty()) << asked().join(" | ").toStdString();
     EXPECT_EQ(outputLines(), QStringList());
+    const QString html = form->Memo2()->toPlainText();
+    EXPECT_TRUE(html.startsWith("<h1>Welcome to QuindleKit</h1>\n<p>This deck ran on ")) << html.toStdString();
+    EXPECT_TRUE(html.contains(" for the user admin.</p>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("6 times 7 is 42.</p>")) << html.toStdString();
     EXPECT_EQ(SessionList().value(u"DATABASE"), "quindle.db");
     EXPECT_EQ(SessionList().value(u"EditMask"), "!9999/99/99;1;");
 }
