@@ -156,7 +156,7 @@ TEST_F(RunConnection, ConnectionThatCannotBeOpenedShowsDatabaseEngineErrorAndThe
     const RefusedCase cases[] = {
         {"missing SQLite file", "DATABASE=missing.db\nPASSWORD=" + secret.toUtf8() + "\n",
          "Database file not found: " + dir.filePath("missing.db")},
-        {"no SQLite file named", "DRIVER=\nDATABASE=\n", "Database file not found: "},
+        {"no SQLite file named", "DRIVER=\nDATABASE=\n", QString(db::msg::NoDatabaseFile)},
         {"SQL Server on a closed port",
          "DRIVER=MSDAC\nSERVER=127.0.0.1,1\nDATABASE=d\nUSERNAME=sa\nPASSWORD=" + secret.toUtf8() + "\n", ""},
     };
