@@ -1,6 +1,4 @@
-// Event dispatch: event blocks by key and the card's timer. Not built yet:
-// they run nothing.
+// The card's timer. Not built yet: it runs nothing.
 #include "runtime/mywap.h"
 
-void TCard::DoEvent(const QString&) {}
 void TCard::DoTimer() {}

@@ -205,6 +205,49 @@ public:
     void DoEvent(const QString& Key);
     // The card's timer ticked: runs the card its `ontimer` names.
     void DoTimer();
+    // Navigation to "@name": runs the card's function block of that name; an
+    // unknown one shows its name followed by " not found".
+    void Go(const QString& Url);
+
+    // Handlers of the datasets, fields and data sources the card declares.
+    // They run the block registered under the component's name followed by
+    // the event word.
+    void DoFieldValidate(db::Field& Sender);
+    void DoFieldChange(db::Field& Sender);
+    void DoNewRecord(db::DataSet& DataSet);
+    // The event, then the values of the record the insert starts from into
+    // Ole, by field position.
+    void DoBeforeInsert(db::DataSet& DataSet);
+    void DoAfterInsert(db::DataSet& DataSet);
+    void DoBeforeEdit(db::DataSet& DataSet);
+    void DoAfterEdit(db::DataSet& DataSet);
+    // Unless the document's State is 1 the delete is given up silently.
+    void DoBeforeDelete(db::DataSet& DataSet);
+    void DoAfterDelete(db::DataSet& DataSet);
+    void DoBeforePost(db::DataSet& DataSet);
+    void DoAfterPost(db::DataSet& DataSet);
+    void DoBeforeCancel(db::DataSet& DataSet);
+    void DoAfterCancel(db::DataSet& DataSet);
+    void DoBeforeScroll(db::DataSet& DataSet);
+    void DoAfterScroll(db::DataSet& DataSet);
+    // Assigns the calculated fields from the `field` children of the
+    // declaration registered under the dataset's name + "oncalcfields".
+    void DoCalcFields(db::DataSet& DataSet);
+    // Cancels the dataset's pending changes; the error still goes on.
+    void DoPostError(db::DataSet& DataSet, const db::DatabaseError& E, db::DataAction& Action);
+    // Runs the function block "statechange".
+    void DoStateChange(db::DataSource& Sender);
+
+    // Wires the dataset event named by Word (one of the thirteen dataset
+    // event words) to its handler on this card; false for any other word.
+    bool WireDataSetEvent(db::DataSet& DataSet, QStringView Word);
+    // The four events every declared dataset has: before-insert, after-post,
+    // after-delete and post-error.
+    void WireDataSet(db::DataSet& DataSet);
+    void WireCalcFields(db::DataSet& DataSet);
+    // A field's "onvalidate" or "onchange"; false for any other word.
+    bool WireFieldEvent(db::Field& Field, QStringView Word);
+    void WireStateChange(db::DataSource& Source);
 
     // ---- handlers of the other tag families -----------------------------------
     void _label(xml::Node Node);
@@ -579,6 +622,9 @@ public:
     QString HTML;
     QString Redirect;
     int dpi = 96;
+    // Event blocks running inside one another (dataset events re-enter).
+    int EventDepth = 0;
+    static constexpr int kEventDepthLimit = 256;
 
     // Cells of the spreadsheet covered by merged cells, by row then column.
     static constexpr int kGrid = 1024;
