@@ -49,8 +49,9 @@ function(qk_add_test_suite name dir)
       TEST_FILTER "*Server.*"
       PROPERTIES ENVIRONMENT "${env}" LABELS "server" FIXTURES_REQUIRED "mariadb"
       DISCOVERY_TIMEOUT 60)
+  # Decks run end to end may open a MariaDB connection too.
   gtest_discover_tests(${name}
       TEST_FILTER "*E2E.*"
-      PROPERTIES ENVIRONMENT "${env}" LABELS "e2e"
+      PROPERTIES ENVIRONMENT "${env}" LABELS "e2e" FIXTURES_REQUIRED "mariadb"
       DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -23,11 +23,14 @@ public:
 
 // DRIVER, compared exactly: "DBX" opens nothing, "MSDAC" SQL Server, "MYDAC"
 // MySQL; anything else, empty included, the embedded engine over the file
-// that DATABASE names (relative to the document's folder).
+// that DATABASE names (relative to the document's folder), which must exist.
+// There is no port key: SERVER carries it, "host:port" ("[v6 address]:port")
+// for MySQL, "host,port" for SQL Server.
 class DriverConnector : public RunConnector {
 public:
     std::unique_ptr<db::Connection> open(const RunSettings& settings, const QString& folder) override;
-    // What open() connects with; nullopt for "DBX".
+    // What open() connects with; nullopt for "DBX". Raises
+    // db::DatabaseError for a MySQL port that is no port.
     static std::optional<db::Connection::Settings> connectionSettings(const RunSettings& settings,
                                                                        const QString& folder);
 };

@@ -74,6 +74,39 @@ TEST_F(RunConnection, DriverNamesTheConnectionComparedExactly) {
     }
 }
 
+struct ServerCase {
+    QString driver, server;
+    QString host;   // as the connection gets it
+    int port;
+};
+
+TEST_F(RunConnection, ServerCarriesThePort) {
+    const ServerCase cases[] = {
+        {"MYDAC", "db.example", "db.example", 0},
+        {"MYDAC", " 127.0.0.1:3307 ", "127.0.0.1", 3307},
+        {"MYDAC", "[::1]:3310", "::1", 3310},
+        {"MYDAC", "[::1]", "::1", 0},
+        {"MYDAC", "::1", "::1", 0},
+        {"MSDAC", "sql1,1444", "sql1,1444", 0},   // read by the ODBC connection string
+        {"MSDAC", "sql1\\inst", "sql1\\inst", 0},
+    };
+    for (const ServerCase& c : cases) {
+        RunSettings settings;
+        settings.driver = c.driver;
+        settings.server = c.server;
+        const auto s = DriverConnector::connectionSettings(settings, dir.path());
+        ASSERT_TRUE(s.has_value());
+        EXPECT_EQ(s->server, c.host) << c.server.toStdString();
+        EXPECT_EQ(s->port, c.port) << c.server.toStdString();
+    }
+    for (const char* bad : {"h:99999", "h:x", "h:", "[::1]:0"}) {
+        RunSettings settings;
+        settings.driver = "MYDAC";
+        settings.server = bad;
+        EXPECT_THROW(DriverConnector::connectionSettings(settings, dir.path()), db::DatabaseError) << bad;
+    }
+}
+
 // The default connector, watched: what it opened, and whether the document
 // object was gone when the connection went.
 class WatchingConnector : public RunConnector {
@@ -157,6 +190,8 @@ TEST_F(RunConnection, ConnectionThatCannotBeOpenedShowsDatabaseEngineErrorAndThe
         {"missing SQLite file", "DATABASE=missing.db\nPASSWORD=" + secret.toUtf8() + "\n",
          "Database file not found: " + dir.filePath("missing.db")},
         {"no SQLite file named", "DRIVER=\nDATABASE=\n", QString(db::msg::NoDatabaseFile)},
+        {"a MySQL port that is no port", "DRIVER=MYDAC\nSERVER=127.0.0.1:port\nPASSWORD=" + secret.toUtf8() + "\n",
+         "'port' is not a valid port in SERVER"},
         {"SQL Server on a closed port",
          "DRIVER=MSDAC\nSERVER=127.0.0.1,1\nDATABASE=d\nUSERNAME=sa\nPASSWORD=" + secret.toUtf8() + "\n", ""},
     };
