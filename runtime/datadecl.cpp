@@ -1,8 +1,7 @@
-// Data declarations (datasource; dbtable, dbquery, msquery; insert) and the
-// release of what a card declared. Not built yet: they do nothing.
+// Data declarations (datasource; dbtable, dbquery, msquery; insert). Not
+// built yet: they do nothing.
 #include "runtime/mywap.h"
 
 void TCard::_datasource(xml::Node) {}
 void TCard::_dbquery(xml::Node) {}
 void TCard::_insert(xml::Node) {}
-void TCard::CloseTables() {}

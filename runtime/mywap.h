@@ -14,6 +14,7 @@
 #include "platform/variant/variant.h"
 #include "platform/xml/xml.h"
 #include "runtime/logsink.h"
+#include "runtime/sqlsubst.h"
 #include "runtime/stringgrid.h"
 #include "runtime/textstyle.h"
 
@@ -196,9 +197,48 @@ public:
     QString Section(const QString& Name);
     // Builds and shows the card's native window; true when it closed with OK.
     bool ParseForm(xml::Node Node);
-    // Closes and frees the datasets, data sources and lookups the card
-    // declared in this run.
+
+    // ---- database layer ------------------------------------------------------
+    // Which classes of datasets the run's driver makes (TWap::FDriver,
+    // compared exactly): "MYDAC" and "MSDAC" the Devart family, "DBX" none,
+    // any other text the database engine's.
+    enum class TFamily { Devart, Engine, None };
+    TFamily Family() const;
+    // Makes a table of the family, owned by the data module and registered in
+    // DataSets under Name (no check for an existing entry), not opened.
+    // Devart: OrderFields := IndexName, the LockMode session value;
+    // engine: IndexName. A name the data module refuses raises. "DBX": the
+    // name is registered without a dataset and nil answered.
+    db::DataSet* CreateTable(const QString& Name, const QString& TableName, const QString& IndexName,
+                             const QString& IndexFieldNames, bool ReadOnly);
+    // A named query: a registered one is reused (its statement replaced,
+    // closed and opened again), a new one made and registered, not opened.
+    // An empty Name: the statements run as commands and nil is answered.
+    // A failing command, a refused statement, a dataset query of several
+    // statements and a name registered to a dataset that is no query are
+    // logged under the current line and set IsExit; nil is answered then.
+    // "DBX": nil. Warnings of the compiled text are logged once it ran.
+    db::DataSet* CreateQuery(const sqlsubst::Template& Sql, const QString& Name, bool ReadOnly);
+    // The statement text scanned and its values evaluated in each style (the
+    // null replacement on for MySQL, off for SQL Server); text() of the
+    // answer is the text as the style writes it.
+    sqlsubst::Template MySQL(const QString& Str);
+    sqlsubst::Template MSSQL(const QString& Str);
+    // The dataset of the current data source (Sources[SL]); nil when none.
+    db::DataSet* GetPrimaryDataSet() const;
+    // The dataset registered under Name; nil when none or without a dataset.
+    db::DataSet* GetTable(const QString& Name) const;
+    // Closes what the card declared in this run, from the end of each list
+    // down to SrcPos, LnkPos and LupPos: data sources are unlisted (their
+    // window keeps them); tables and Devart queries in edit or insert state
+    // are posted, then every dataset is closed and freed with its fields;
+    // lookup queries and their data sources go in pairs. Entries that event
+    // blocks add during the posts are closed too. A failing post raises and
+    // leaves the entries not yet closed registered.
     void CloseTables();
+    // Posts the pending edits of the card's datasets, the last first; a post
+    // that fails is cancelled and raised again.
+    void UpdateTables();
 
     // ---- events ----------------------------------------------------------------
     // Runs the block registered under Key.

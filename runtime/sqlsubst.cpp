@@ -103,7 +103,7 @@ bool oneOf(const QString& w, std::initializer_list<const char16_t*> list) {
 
 class Compiler {
 public:
-    Compiler(const Template& t, K kind) : t_(t), kind_(kind), dialect_(kind) {
+    Compiler(const Template& t, K kind) : t_(t), kind_(kind), dialect_(kind), nameQuotes_(dialect_.nameQuotes()) {
         for (qsizetype p = 0; p < t.parts.size(); ++p) {
             for (const QChar c : t.parts[p]) {
                 s_ += c;
@@ -141,7 +141,7 @@ private:
     QChar at(qsizetype i) const { return i < n_ && !isSite(i) ? s_[i] : QChar(); }
 
     bool isStringQuote(QChar c) const { return c == u'\'' || (kind_ == K::MySql && c == u'"'); }
-    bool isNameQuote(QChar c) const { return !c.isNull() && dialect_.nameQuotes().contains(c); }
+    bool isNameQuote(QChar c) const { return !c.isNull() && nameQuotes_.contains(c); }
     static bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c.isMark(); }
 
     bool lineComment(qsizetype i) const {
@@ -452,7 +452,7 @@ private:
         rules.separators = QStringLiteral(",");
         rules.directions = true;
         rules.plainOnly = true;
-        rules.quotes = dialect_.nameQuotes();
+        rules.quotes = nameQuotes_;
         const auto items = db::parseNames(text, rules);
         if (!items) return {};
         QStringList out;
@@ -529,6 +529,7 @@ private:
     const Template& t_;
     K kind_;
     db::SqlDialect dialect_;
+    QString nameQuotes_;
     QString s_;
     std::vector<int> site_;
     qsizetype n_ = 0;

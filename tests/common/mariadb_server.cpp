@@ -73,7 +73,7 @@ MariaDbProcess startMariaDb(const QString& folder) {
     const QStringList args = {"--no-defaults", "--datadir=" + data, "--tmpdir=" + tmp, "--socket=" + socket,
                               "--bind-address=127.0.0.1", QString("--port=%1").arg(port), "--user=root",
                               "--pid-file=" + dir.filePath("pid"), "--log-error=" + dir.filePath("err.log"),
-                              "--innodb-buffer-pool-size=32M", "--skip-log-bin", "--max-connections=500"};
+                              "--innodb-buffer-pool-size=32M", "--skip-log-bin"};
     qint64 pid = 0;
     if (!QProcess::startDetached(server, args, folder, &pid) || pid <= 0) {
         out.error = "mariadbd did not start";
@@ -190,6 +190,16 @@ QString MariaDbServer::createDatabase() {
     const QString err = rootExec("CREATE DATABASE " + name + " CHARACTER SET utf8mb4 COLLATE utf8mb4_bin");
     if (!err.isEmpty()) ADD_FAILURE() << err.toStdString();
     return name;
+}
+
+db::Connection::Settings MariaDbServer::rootSettings() {
+    db::Connection::Settings s;
+    s.kind = db::Connection::Kind::MySql;
+    s.server = host();
+    s.port = port_;
+    s.user = "root";
+    s.database = createDatabase();
+    return s;
 }
 
 } // namespace qktest

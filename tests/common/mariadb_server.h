@@ -10,6 +10,8 @@
 //
 // Under CI=true a server that does not start fails the test that asked for
 // it; elsewhere the test is skipped with the reason.
+#include "platform/db/connection.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -48,6 +50,8 @@ public:
     QString rootExec(const QString& sql) const { return mariaDbRootExec(port_, sql); }
     // A new empty utf8mb4 database, its name unique on a shared server too.
     QString createDatabase();
+    // Connection settings as root for a new empty database.
+    db::Connection::Settings rootSettings();
     // A name unique on a shared server too ("prefix_PID_N"), for users and the like.
     QString uniqueName(const QString& prefix);
 
