@@ -211,47 +211,50 @@ db::DataSet* TCard::GetTable(const QString& Name) const {
 
 void TCard::CloseTables() {
     strings::StringList& sources = FWap->DataSources;
-    while (sources.count() > SrcPos) {
-        const int last = sources.count() - 1;
-        sources.setObject(last, nullptr);
-        sources.remove(last);
-    }
-    // Always the last entry: a post runs event blocks, which may declare,
-    // close or free datasets; what they add is closed in its turn.
     strings::StringList& sets = FWap->DataSets;
-    while (sets.count() > LnkPos) {
-        const int last = sets.count() - 1;
-        QObject* object = sets.object(last);
-        auto* table = qobject_cast<db::Table*>(object);
-        auto* query = qobject_cast<db::Query*>(object);
-        db::DataSet* ds = table ? static_cast<db::DataSet*>(table) : query;
-        if (!ds) {
-            // no dataset ("DBX", or freed already), or not one of ours
-            sets.remove(last);
-            continue;
-        }
-        const QPointer<db::DataSet> alive(ds);
-        if ((table || query->live) && editing(ds))
-            ds->post();
-        if (!alive)
-            continue;
-        const int at = sets.indexOfObject(ds);
-        if (at >= 0)
-            sets.remove(at);
-        release(ds);
-    }
     strings::StringList& lup = FWap->Lup;
     strings::StringList& luq = FWap->Luq;
-    while (lup.count() > LupPos) {
-        const int last = lup.count() - 1;
-        QPointer<QObject> query = lup.object(last);
-        QPointer<QObject> source = last < luq.count() ? luq.object(last) : nullptr;
-        lup.remove(last);
-        if (last < luq.count())
-            luq.remove(last);
-        delete source.data();
-        if (auto* ds = qobject_cast<db::DataSet*>(query.data()))
+    // Posts run event blocks, which may declare, close or free datasets and
+    // data sources: always the last entry, and again until every list is
+    // back where the card's run found it.
+    while (sources.count() > SrcPos || sets.count() > LnkPos || lup.count() > LupPos) {
+        while (sources.count() > SrcPos) {
+            const int last = sources.count() - 1;
+            sources.setObject(last, nullptr);
+            sources.remove(last);
+        }
+        while (sets.count() > LnkPos) {
+            const int last = sets.count() - 1;
+            QObject* object = sets.object(last);
+            auto* table = qobject_cast<db::Table*>(object);
+            auto* query = qobject_cast<db::Query*>(object);
+            db::DataSet* ds = table ? static_cast<db::DataSet*>(table) : query;
+            if (!ds) {
+                // no dataset ("DBX", or freed already), or not one of ours
+                sets.remove(last);
+                continue;
+            }
+            const QPointer<db::DataSet> alive(ds);
+            if ((table || query->live) && editing(ds))
+                ds->post();
+            if (!alive)
+                continue;
+            const int at = sets.indexOfObject(ds);
+            if (at >= 0)
+                sets.remove(at);
             release(ds);
+        }
+        while (lup.count() > LupPos) {
+            const int last = lup.count() - 1;
+            QPointer<QObject> query = lup.object(last);
+            QPointer<QObject> source = last < luq.count() ? luq.object(last) : nullptr;
+            lup.remove(last);
+            if (last < luq.count())
+                luq.remove(last);
+            delete source.data();
+            if (auto* ds = qobject_cast<db::DataSet*>(query.data()))
+                release(ds);
+        }
     }
 }
 

@@ -289,8 +289,11 @@ TEST(CardDatabase, CloseTablesPostsClosesAndCutsTheListsBack) {
     t->fieldByName("id")->setValue(3);
     t->fieldByName("name")->setValue(QString("Cy"));
     QPointer<db::DataSet> tAlive(t);
-    // an event block of the post declares another table, left in insert state
-    t->afterPost = [&r](db::DataSet&) {
+    // an event block of the post declares another table, left in insert
+    // state, and a data source
+    db::DataSource lateSource;
+    t->afterPost = [&r, &lateSource](db::DataSet&) {
+        r.doc.wap.DataSources.addObject("late", &lateSource);
         db::DataSet* t2 = r.c->CreateTable("T2", "users", "", "", false);
         t2->open();
         t2->append();
@@ -379,6 +382,40 @@ TEST(CardDatabase, PrimaryDataSetIsTheCurrentSources) {
     EXPECT_EQ(r.c->GetPrimaryDataSet(), t);
     r.c->SL = 0;
     r.c->Sources[1] = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+struct StyleEndCase {
+    const char* formStyle;
+    bool closed;
+};
+
+TEST(CardDatabase, AModalCardsTablesAreClosedWhenItsRunEnds) {
+    for (const StyleEndCase& c : {StyleEndCase{"SDI", true}, StyleEndCase{"MDI", false}}) {
+        qktest::SqliteFile db;
+        db.exec("CREATE TABLE users (id INTEGER PRIMARY KEY, name TEXT NOT NULL)");
+        Doc doc;
+        doc.wap.Connection = db.conn.get();
+        doc.wap.FFormStyle = c.formStyle;
+        QPointer<db::DataSet> made;
+        // a statement of the card declares a table and leaves a record in it
+        doc.ev().AddFunction0Param("DECLARE", [&doc, &made] {
+            TCard* card = doc.wap.FDeck->GetCard(0);
+            made = card->CreateTable("T", "users", "", "", false);
+            made->open();
+            made->append();
+            made->fieldByName("name")->setValue(QString("Cy"));
+            return Variant(0);
+        });
+        doc.load(cardtest::deck("<setvar name=\"x\" value=\"DECLARE()\"/>"));
+        doc.wap.Run();
+        EXPECT_EQ(made.isNull(), c.closed) << c.formStyle;
+        EXPECT_EQ(doc.wap.DataSets.count(), c.closed ? 0 : 1) << c.formStyle;
+        EXPECT_EQ(db.rows("SELECT name FROM users"), c.closed ? QStringList{"Cy"} : QStringList()) << c.formStyle;
+    }
 }
 
 } // namespace

@@ -98,6 +98,9 @@ void attacks(Deck& d, bool mysql) {
         {Ms, "select * from users where name = $v and id = $w", {"\\", " or 1=1 -- "}, 0},
         {My, "select * from users where name = '$v' and id = '$w'", {"\\", " or 1=1 -- "}, 0},
         {My, "select * from users where name = '$v' or name = '$w'", {"\\'", " or 1=1 -- "}, 0},
+        // where no parameter can stand: the dialect's own literal
+        {My, "select name as '$v' from users where id = 1", {"x' from users union select name as 'y"}, 1},
+        {My, "select name as '$v' from users where id = 1", {"x\\' from users union select name as 'y"}, 1},
         // out of a comment
         {My, "select * from users where id = 1 -- $v\n", {"\n or 1=1"}, 1},
         {My, "select * from users where id = 1 /* $v */", {"*/ or 1=1 /*"}, 1},
