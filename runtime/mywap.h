@@ -245,6 +245,12 @@ public:
     void DoEvent(const QString& Key);
     // The card's timer ticked: runs the card its `ontimer` names.
     void DoTimer();
+    // The shared lookup source of a lookup specification ("sql;KEY;SELECT"
+    // or "TABLE;FIELD;..."): made and opened on first use, then found by its
+    // key. Null when it cannot be opened (logged, IsExit set) and on a run
+    // without datasets ("DBX", logged); callers then leave the control
+    // unbound.
+    db::DataSource* MyLookup(const QString& Str);
     // Navigation to "@name": runs the card's function block of that name; an
     // unknown one shows its name followed by " not found".
     void Go(const QString& Url);
