@@ -29,6 +29,11 @@ const char* kSchema =
     "INSERT INTO customers VALUES (2, 'Bob');"
     "INSERT INTO customers VALUES (3, 'Cy');"
     "CREATE TABLE codes (code VARCHAR(10), label VARCHAR(40));"
+    "CREATE TABLE addr (city VARCHAR(20), country VARCHAR(20));"
+    "INSERT INTO addr VALUES ('Taipei', 'TW');"
+    "INSERT INTO addr VALUES ('Tainan', 'TW');"
+    "INSERT INTO addr VALUES ('Taipei', 'TW');"
+    "INSERT INTO addr VALUES ('Lyon', 'FR');"
     "CREATE TABLE t (x INTEGER);"
     "INSERT INTO t VALUES (0)";
 
@@ -68,6 +73,33 @@ TEST(DbDeclaration, NamesDefaultsAndCommands) {
             EXPECT_EQ(t->tableName, c.table) << c.body;
         else
             EXPECT_TRUE(c.table.isEmpty()) << c.body;
+    }
+}
+
+struct StyleCase {
+    const char* body;
+    const char* who;
+    QStringList ids;
+};
+
+TEST(DbDeclaration, StatementTextTakesValuesInTheStyleOfItsTag) {
+    const char* mysql = "<dbquery name=\"q\">select id from orders where name = '$who'</dbquery>";
+    const char* msquery = "<msquery name=\"q\">select id from orders where name = $who</msquery>";
+    const char* quoted = "<dbquery name=\"q\" quote=\"\">select id from orders where name = $who</dbquery>";
+    const StyleCase cases[] = {
+        {mysql, "O'Brien", {"2"}},
+        {msquery, "O'Brien", {"2"}},
+        {quoted, "O'Brien", {"2"}},
+        {mysql, "x' or '1'='1", {}},
+        {msquery, "x' or '1'='1", {}},
+        {quoted, "abc", {"1"}},
+    };
+    for (const auto& c : cases) {
+        SqlDoc doc(QString::fromUtf8(kSchema));
+        doc.vars = {{QStringLiteral("who"), var::Variant(QString::fromUtf8(c.who))}};
+        doc.run(QString::fromUtf8(c.body));
+        ASSERT_TRUE(doc.ds("q") && doc.ds("q")->active()) << c.body << doc.logLines().join('\n').toStdString();
+        EXPECT_EQ(SqlDoc::column(doc.ds("q"), "id"), c.ids) << c.body << " / " << c.who;
     }
 }
 
@@ -615,6 +647,39 @@ TEST(MyLookup, TableFormsMakeADistinctOrderedQueryUnderTheirKey) {
         EXPECT_EQ(component::ownerOf(src), doc.wap->DM());
         EXPECT_EQ(SqlDoc::column(q, q->field(0)->fieldName()), c.rows) << c.spec;
     }
+}
+
+TEST(MyLookup, TheStatementFormTakesItsValuesWhenTheKeyIsFirstUsed) {
+    SqlDoc doc(QString::fromUtf8(kSchema));
+    const QString spec = QStringLiteral("sql;cities;select distinct city from addr where country = '$country' order by city");
+    struct Use {
+        const char* country;
+        QStringList cities;
+    } const uses[] = {
+        {"TW", {"Tainan", "Taipei"}},
+        {"FR", {"Tainan", "Taipei"}},  // the first query serves on
+    };
+    doc.run(QString());
+    db::DataSource* first = nullptr;
+    for (const Use& u : uses) {
+        doc.wap->Evaluator->SetVar(QStringLiteral("country"), var::Variant(QString::fromUtf8(u.country)));
+        db::DataSource* src = doc.card()->MyLookup(spec);
+        ASSERT_TRUE(src) << doc.logLines().join('\n').toStdString();
+        if (!first)
+            first = src;
+        EXPECT_EQ(src, first);
+        EXPECT_EQ(SqlDoc::column(src->dataSet(), "city"), u.cities) << u.country;
+    }
+    EXPECT_EQ(doc.wap->Lup.toStringList(), QStringList{"cities"});
+    EXPECT_EQ(first->dataSet()->name(), QStringLiteral("cities"));
+
+    // A value holding quotes is a value.
+    SqlDoc other(QString::fromUtf8(kSchema));
+    other.vars = {{QStringLiteral("country"), var::Variant(QStringLiteral("x' or '1'='1"))}};
+    other.run(QString());
+    db::DataSource* src = other.card()->MyLookup(spec);
+    ASSERT_TRUE(src);
+    EXPECT_EQ(src->dataSet()->recordCount(), 0);
 }
 
 TEST(MyLookup, ALaterSpecificationWithTheSameKeyGetsTheFirstSource) {
