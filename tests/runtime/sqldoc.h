@@ -1,8 +1,8 @@
 #pragma once
-// A document over an SQLite file that the test builds: scripted dialogs, the
-// log in memory, the card "c" whose statements start on line 3. The start
-// card keeps its datasets after its run (form style "NDI"), so that tests
-// can look at them.
+// A document over an SQLite file that the test builds (or over another
+// connection): scripted dialogs, the log in memory, the card "c" whose
+// statements start on line 3. The start card keeps its datasets after its
+// run (form style "NDI"), so that tests can look at them.
 #include "calc/myexp.h"
 #include "common/qtprint.h"
 #include "common/sqlite_file.h"
@@ -38,7 +38,7 @@ public:
         wap = std::make_unique<TWap>();
         wap->Dialogs = &dialogs;
         wap->FLogMessage = log.get();
-        wap->Connection = file.conn.get();
+        wap->Connection = connection ? connection : file.conn.get();
         wap->FDriver = driver;
         wap->FFormStyle = QStringLiteral("NDI");
         wap->FState = 1;
@@ -73,6 +73,7 @@ public:
     dialogs::ScriptedService dialogs;
     std::unique_ptr<MemoryLogSink> log;
     QString driver;
+    db::Connection* connection = nullptr;  // another database than the file
     std::vector<std::pair<QString, var::Variant>> vars;  // set before the run
     std::unique_ptr<TWap> wap;
 };
