@@ -2,6 +2,8 @@
 // function tables.
 #include "runtime/mywap.h"
 
+#include "runtime/myfrm.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QTimer>
@@ -36,11 +38,13 @@ TCard::TCard(TDeck* ADeck)
         FFont = CardFont(FWap->FontName, FWap->FontSize);
     }
     FLabelFont = FFont;
+    Measurer = &layout::qtTextMeasurer();
     Grid = std::make_unique<TStringGrid>();
     FReadOnlyColor = inactiveCaptionTextColor();
 }
 
 TCard::~TCard() {
+    FreeWindow();
     delete FTimer;  // the card's timer has no owner
     if (FDeck) {
         auto& list = FDeck->FDeck;

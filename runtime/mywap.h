@@ -13,6 +13,7 @@
 #include "platform/strings/stringlist.h"
 #include "platform/variant/variant.h"
 #include "platform/xml/xml.h"
+#include "runtime/layout.h"
 #include "runtime/logsink.h"
 #include "runtime/sqlsubst.h"
 #include "runtime/stringgrid.h"
@@ -54,6 +55,7 @@ class TGrp;            // group collection of a running report
 class THtmForm;        // hidden host of the HTML viewer (print, preview)
 class TJPEGImageList;  // the run's picture list
 class TMyDlg;          // report field dialog
+class TPageControl;    // a page control of a card window
 class TmyDBGrid;       // the card window's data grid
 namespace sheet {
 class Workbook;
@@ -195,8 +197,6 @@ public:
     void ParseTemplate(const QString& S);
     // The interpolated text of a template block, or the missing-block markup.
     QString Section(const QString& Name);
-    // Builds and shows the card's native window; true when it closed with OK.
-    bool ParseForm(xml::Node Node);
 
     // ---- database layer ------------------------------------------------------
     // Which classes of datasets the run's driver makes (TWap::FDriver,
@@ -387,6 +387,29 @@ public:
     // The owner of a card is its document.
     TWap* GetOwner() const { return FWap; }
 
+    // ---- native card window ------------------------------------------------
+    // Builds the card's window in its style, runs the card's statements that
+    // fill it, lays it out and shows it ("SDI" modally). Answers true when a
+    // modal window closed with OK and for the non-modal styles; false for
+    // the MDI frame and when `exit` ran during the build. A failure during
+    // the build frees the half-built window and unwinds.
+    bool ParseForm(xml::Node Node);
+    // Ends the current line of the window's layout.
+    void ParseBR();
+    // The window's handlers.
+    void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    void FormShow(QWidget* Sender);
+    bool FormCloseQuery(QWidget* Sender);
+    void FormClose(QWidget* Sender);
+    // The frame's tab set selected a tab: its MDI child is shown.
+    void TabSetChange(int NewTab);
+    // Frees the card's window with what its build made (markers, buttons,
+    // panels) and clears NEO.
+    void FreeWindow();
+    // True when layout and control tags have a record panel to go on; else
+    // logs that `tag` is ignored (an MDI frame, a card whose window is gone).
+    bool WindowTag(const char* tag);
+
     // ---- fields, in the order of the design --------------------------------
     TWap* FWap = nullptr;
     TDeck* FDeck = nullptr;
@@ -407,7 +430,12 @@ public:
     strings::StringList FFunNames;
     strings::StringList* FParams = nullptr;  // the caller's
     strings::StringList FList;
-    strings::StringList FControlList;
+    // The layout markers of the window (FControlList) and the pen of its
+    // tag pass (XX, YY, DX, DY, SP, the field set, maxWidth, maxHeight, FW,
+    // FH); the layout pass has a pen of its own.
+    layout::TagPen Pen;
+    // How the window measures text (the window's canvas).
+    const layout::TextMeasurer* Measurer = nullptr;
     QList<QWidget*> FBtnList;
     bool Writable = true;
     db::Bookmark SavePlace;
@@ -417,7 +445,7 @@ public:
     QScrollArea* ScrollBox = nullptr;
     QFrame* RecordPanel = nullptr;
     QFrame* ButtonPanel = nullptr;
-    QTabWidget* PageControl = nullptr;
+    TPageControl* PageControl = nullptr;
     QWidget* TabSheet = nullptr;
     QWidget* ActiveBox = nullptr;
     TDM* DM = nullptr;
@@ -437,14 +465,11 @@ public:
     QAction* Menu = nullptr;
     QAction* Item = nullptr;
     int frmTABLE = 0, frmTR = 0, frmTD = 0;
-    bool IsFieldSet = false;
-    int FieldSet = 0, FieldSetWidth = 0;
     std::array<int, kTableSlots> Widths{};
     std::array<int, kTableSlots> Heights{};
     int Row = 0, Col = 0;
     QString Range;
-    int LH = 0, SP = 0, PW = 0, PH = 0, FW = 0, FH = 0, maxWidth = 0, maxHeight = 0;
-    int XX = 0, YY = 0, DX = 0, DY = 0, BX = 0, BY = 0, FX = 0;
+    int PW = 0, PH = 0;  // window client size minus record panel size
     int _XX = 0, _YY = 0, _DX = 0, _DY = 0, _BX = 0, _BY = 0;
     bool IsExit = false;
     int BrkCtn = 0;
@@ -466,6 +491,7 @@ public:
     TmyDBGrid* mydbgrid = nullptr;
 
 private:
+    bool ParseFrame(xml::Node Node);
     bool registerBlock(strings::StringList& names, std::array<xml::Node, kTableSlots>& blocks,
                        const QString& name, xml::Node block, const char* what);
 };
