@@ -6,6 +6,7 @@
 #include "runtime/scopeguard.h"
 
 #include <QStringList>
+#include <QWidget>
 
 namespace {
 
@@ -23,6 +24,12 @@ void readMargins(TWap* wap, const QString& text) {
 } // namespace
 
 bool TCard::Run(strings::StringList* Params) {
+    // A card whose window is up keeps it: a second run (a timer, a go to the
+    // card itself) would reset the tables, lists and datasets it works on.
+    if (NEO && NEO->isVisible()) {
+        FWap->msg(FName + QStringLiteral(" is already open"));
+        return false;
+    }
     FEventNames.clear();
     FFunNames.clear();
     FList.clear();

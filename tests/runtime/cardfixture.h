@@ -10,22 +10,49 @@
 #include "runtime/DataMod.h"
 #include "runtime/logsink.h"
 #include "runtime/mywap.h"
+#include "runtime/runhost.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
+#include <functional>
 
 namespace cardtest {
 
 // The mark a failed evaluation leaves in HTML output.
 inline const QString kRed = QStringLiteral("<font color=\"#ff0000\">@</font>");
 
+// Where a test document's windows go: each window shown is recorded and,
+// after a look at it, a modal one is closed with `answer` at once.
+struct Windows : RunHost {
+    std::function<void(QWidget*)> look;
+    Close answer = Close::Cancel;
+    QStringList shown;  // "CAPTION modal" or "CAPTION modeless"
+    QList<QPointer<QWidget>> windows;
+
+    Close windowShown(QWidget* window, const QString& caption, bool modal) override {
+        shown << caption + (modal ? QStringLiteral(" modal") : QStringLiteral(" modeless"));
+        windows << window;
+        if (look)
+            look(window);
+        return answer;
+    }
+    void workbookSaved(const QString&) override {}
+    QString printFile(const QString&) override { return {}; }
+    void printed(const QString&, int) override {}
+    bool previewed(int) override { return true; }
+};
+
 struct Doc {
     dialogs::ScriptedService dialogs;
     MemoryLogSink log;
+    Windows windows;  // outlives the document, whose windows report to it
     TWap wap;
 
     Doc() {
         wap.Dialogs = &dialogs;
         wap.FLogMessage = &log;
+        wap.Host = &windows;
     }
     // Loads a deck text with its source lines.
     void load(const QString& deck) {

@@ -21,30 +21,10 @@ namespace {
 
 using cardtest::Doc;
 
-// Answers each window shown with the given close, after a look at it.
-struct Host : RunHost {
-    std::function<void(QWidget*)> look;
-    Close answer = Close::Ok;
-    QStringList shown;  // "caption modal|modeless"
-    QList<QPointer<QWidget>> windows;
-
-    Close windowShown(QWidget* window, const QString& caption, bool modal) override {
-        shown << caption + (modal ? QStringLiteral(" modal") : QStringLiteral(" modeless"));
-        windows << window;
-        if (look)
-            look(window);
-        return answer;
-    }
-    void workbookSaved(const QString&) override {}
-    QString printFile(const QString&) override { return {}; }
-    void printed(const QString&, int) override {}
-    bool previewed(int) override { return true; }
-};
-
 struct WindowDoc : Doc {
-    Host host;
+    cardtest::Windows& host = windows;
     WindowDoc() {
-        wap.Host = &host;
+        host.answer = RunHost::Close::Ok;
         wap.FontName = QStringLiteral("DejaVu Sans");
         wap.FontSize = 10;
     }
@@ -135,6 +115,45 @@ TEST(CardWindowGui, ModalCardGetsTheGeometryOfItsLayout) {
     EXPECT_TRUE(openForms().isEmpty());
 }
 
+TEST(CardWindowGui, LabelsTakeTheLabelFontOfTheirPlace) {
+    WindowDoc d;
+    struct Want {
+        const char* text;
+        bool bold;
+        int size;
+        const char* family;
+        QColor color;  // invalid: the palette's own
+    };
+    const Want want[] = {
+        {"B1", true, 10, "DejaVu Sans", {}},  {"B2", true, 10, "DejaVu Sans", {}},
+        {"y", false, 10, "DejaVu Sans", {}},  // the inner end removed bold
+        {"after", false, 10, "DejaVu Sans", {}}, {"G1", false, 11, "DejaVu Sans", {}},
+        {"G2", false, 12, "DejaVu Sans", {}},  {"G3", false, 11, "DejaVu Sans", {}},
+        {"G4", false, 10, "DejaVu Sans", {}},  {"F", false, 14, "DejaVu Serif", QColor(255, 0, 0)},
+        {"Z", false, 10, "DejaVu Sans", {}},  // the card's control font again
+        {"I", false, 10, "DejaVu Sans", {}},
+    };
+    d.host.look = [&](QWidget* window) {
+        for (const Want& w : want) {
+            QLabel* label = labelWithText(window, w.text);
+            ASSERT_NE(label, nullptr) << w.text;
+            EXPECT_EQ(label->font().bold(), w.bold) << w.text;
+            EXPECT_EQ(label->font().pointSize(), w.size) << w.text;
+            EXPECT_EQ(label->font().family(), w.family) << w.text;
+            const QColor wantColor = w.color.isValid() ? w.color : window->palette().color(QPalette::WindowText);
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), wantColor) << w.text;
+        }
+        QLabel* italic = labelWithText(window, "i");
+        ASSERT_NE(italic, nullptr);
+        EXPECT_TRUE(italic->font().italic() && italic->font().underline() && italic->font().strikeOut());
+        EXPECT_FALSE(labelWithText(window, "I")->font().italic());
+    };
+    d.run("<b>B1<b>B2</b>y</b>after<br/><big>G1<big>G2</big>G3</big>G4<br/>"
+          "<font size=\"14\" color=\"#FF0000\" name=\"DejaVu Serif\">F</font>Z<br/>"
+          "<i><u><s>i</s></u></i>I<br/>");
+    EXPECT_EQ(d.host.shown.size(), 1);
+}
+
 TEST(CardWindowGui, ModalAnswerIsTheCloseOfTheWindow) {
     struct Case {
         RunHost::Close close;
@@ -149,6 +168,25 @@ TEST(CardWindowGui, ModalAnswerIsTheCloseOfTheWindow) {
         flushDeletes();
         EXPECT_TRUE(openForms().isEmpty());
     }
+}
+
+TEST(CardWindowGui, RunningACardWhoseWindowIsOpenIsRefused) {
+    WindowDoc d;
+    d.run("x<br/>");  // registers the card
+    TCard* card = d.card("c");
+    strings::StringList params;
+    params.add("A=1");
+    bool again = true;
+    d.host.look = [&](QWidget* window) {
+        again = card->Run(&params);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(card->NEO, window);
+        EXPECT_NE(card->FParams, &params);  // nothing of the run was reset
+    };
+    d.log.clear();
+    EXPECT_TRUE(card->Run(nullptr));
+    EXPECT_FALSE(again);
+    EXPECT_EQ(d.log.lines(), QStringList({"000002=c is already open"}));  // the card's line
 }
 
 TEST(CardWindowGui, PageControlSheetsAreAsWideAsTheWidestSheet) {

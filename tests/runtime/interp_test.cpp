@@ -158,7 +158,7 @@ TEST(Echo, ElementsNoHandlerTakes) {
 TEST(Echo, NothingInNativeMode) {
     Doc doc;
     doc.load(deck("<div a=\"$(1+)\">text</div>", ""));
-    doc.wap.Run();  // a window card: its window is not made here
+    doc.wap.Run();  // a window card: its window is built and closed
     TCard* card = doc.card("c");
     ASSERT_EQ(card->FDevice, "WAP");
     ASSERT_TRUE(card->IsNative());
@@ -249,10 +249,9 @@ TEST(Guards, FailedGuardIsFalseAndShownNotLogged) {
 TEST(Guards, NativeCardShowsTheGuardErrorInAMessageBox) {
     Doc doc;
     doc.load(deck("<setvar name=\"x\" val=\"1\" cnd=\"2 &gt;\"/><if cnd=\"1 =\">t</if>", ""));
-    doc.wap.Run();
+    doc.wap.Run();  // the window's build runs the statements
     TCard* card = doc.card("c");
     ASSERT_TRUE(card->IsNative());
-    card->ParseBlock(card->MyTag);
     EXPECT_EQ(doc.shown(), QStringList({"message: Stack count error", "message: Stack count error"}));
     EXPECT_EQ(doc.wap.HTML, "");
     EXPECT_TRUE(doc.log.lines().isEmpty());

@@ -94,7 +94,7 @@ TEST(WapLoad, MalformedDeckRaisesWithFileLineAndColumn) {
 
 TEST(WapLoad, StreamReplacesTheDeckAndDetectsTheEncoding) {
     TWap wap;
-    wap.LoadFromString("<wml><card id=\"old\"/></wml>");
+    wap.LoadFromString("<wml><card id=\"old\" type=\"SUB\"/></wml>");
     wap.Run();
     ASSERT_EQ(wap.FDeck->Count(), 1);
     QByteArray bytes("<?xml version=\"1.0\" encoding=\"big5\"?><wml><card id=\"x\" title=\"\xA4\xA4\"/></wml>");

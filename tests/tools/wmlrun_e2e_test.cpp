@@ -73,7 +73,7 @@ TEST(WmlrunE2E, MissingDeckExitsTwo) {
     EXPECT_TRUE(r.out.isEmpty());
 }
 
-TEST(WmlrunE2E, DeckWithoutOutputPrintsNothingAndExitsZero) {
+TEST(WmlrunE2E, DeckWithoutOutputPrintsNothingButItsWindowAndExitsZero) {
     QTemporaryDir dir;
     const QString path = dir.filePath("deck.wml");
     write(path, "<?xml version=\"1.0\" encoding=\"big5\"?>\r\n<wml>\r\n<card id=\"a\" title=\"\xA4\xA4\"/>\r\n</wml>\r\n");
@@ -83,7 +83,7 @@ TEST(WmlrunE2E, DeckWithoutOutputPrintsNothingAndExitsZero) {
                             {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR"});
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_TRUE(r.out.isEmpty());
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
+    EXPECT_EQ(r.err, "window: \xE4\xB8\xAD\n");
 }
 
 struct FailedCase {
