@@ -154,19 +154,37 @@ TEST(CardWindowGui, LabelsTakeTheLabelFontOfTheirPlace) {
     EXPECT_EQ(d.host.shown.size(), 1);
 }
 
-TEST(CardWindowGui, ModalAnswerIsTheCloseOfTheWindow) {
+TEST(CardWindowGui, TheDoEventRunsAfterAModalOkAndAfterANonModalShow) {
     struct Case {
+        const char* style;
         RunHost::Close close;
-        bool want;
+        bool answer;
+        bool doRan;
     };
-    for (const Case c : {Case{RunHost::Close::Ok, true}, Case{RunHost::Close::Cancel, false}}) {
+    const Case cases[] = {
+        {"SDI", RunHost::Close::Ok, true, true},
+        {"SDI", RunHost::Close::Cancel, false, false},
+        {"XDI", RunHost::Close::LeaveOpen, true, true},
+    };
+    for (const Case& c : cases) {
         WindowDoc d;
         d.host.answer = c.close;
-        d.run("x<br/>");  // registers the card, and runs it once
-        EXPECT_EQ(d.card("c")->Run(nullptr), c.want);
-        EXPECT_EQ(d.host.shown.size(), 2);
+        d.load("<wml>\n<card id=\"c\" title=\"W\">x<br/></card>\n"
+               "<card id=\"blocks\" type=\"SUB\"><setvar name=\"ran\" val=\"yes\"/></card></wml>");
+        d.wap.FFormStyle = c.style;
+        d.wap.Run();  // registers the cards
+        TCard* card = d.card("c");
+        if (card->NEO)
+            card->NEO->close();
+        // The "do" block, as the card's event declarations register it.
+        d.host.look = [&](QWidget*) { card->RegisterEvent("do", d.card("blocks")->MyTag); };
+        EXPECT_EQ(card->Run(nullptr), c.answer) << c.style;
+        const var::Variant ran = d.ev().GetVar(u"ran");
+        EXPECT_EQ(!ran.isNull() && ran.toString() == "yes", c.doRan) << c.style;
+        if (card->NEO)
+            card->NEO->close();
         flushDeletes();
-        EXPECT_TRUE(openForms().isEmpty());
+        EXPECT_TRUE(openForms().isEmpty()) << c.style;
     }
 }
 

@@ -158,7 +158,9 @@ TEST(CardRun, ACardWithoutAttributesIsANativeCardOnTheDesktopAndNothingOnTheServ
         EXPECT_EQ(card->IsNative(), c.native);
         // the native window's read-only colour is set before the window is built
         EXPECT_EQ(card->FReadOnlyColor == 0xC0C0C0, c.native);
-        EXPECT_EQ(d.wap.HTML, QString());
+        // CDATA goes into the output whatever the device, once the window's
+        // statements run
+        EXPECT_EQ(d.wap.HTML, c.native ? QStringLiteral("text") : QString());
     }
 }
 

@@ -153,7 +153,7 @@ TEST_F(RunConnection, EmbeddedEngineOpensTheFileBesideTheDeckAndFreesItAfterTheD
     run.log = &log;
     run.owner = &owner;
     run.connector = &connector;
-    const auto out = run.run(dir.filePath("d.wml"), dir.path(), "<wml><card id=\"a\"/></wml>");
+    const auto out = run.run(dir.filePath("d.wml"), dir.path(), "<wml><card id=\"a\" type=\"SUB\"/></wml>");
     EXPECT_EQ(out.status, RunCommand::Status::Done);
     EXPECT_FALSE(out.connectionFailed);
     EXPECT_EQ(out.session, nullptr);
@@ -172,7 +172,7 @@ TEST_F(RunConnection, NoSettingsFileNoConnection) {
     RunCommand run;
     run.dialogs = &dlg;
     run.connector = &connector;
-    const auto out = run.run(dir.filePath("d.wml"), dir.path(), "<wml><card id=\"a\"/></wml>");
+    const auto out = run.run(dir.filePath("d.wml"), dir.path(), "<wml><card id=\"a\" type=\"SUB\"/></wml>");
     EXPECT_FALSE(out.settingsRead);
     EXPECT_EQ(connector.calls, 0);
     EXPECT_TRUE(dlg.transcript().isEmpty());
