@@ -182,7 +182,7 @@ db::SqlDialect::Kind dialectKind(const TCard* card) {
 void TCard::_dbquery(xml::Node Node) {
     if (IsExit)
         return;
-    YY = 0;
+    Pen.YY = 0;  // the line height of the tag pass
     QString name, tableName, indexName, indexFieldNames, locate, filter, masterSource, masterFields;
     bool readOnly = false, quote = false;
     ReadAttributes(Node, 0, [&](std::string_view a, QString v) {
