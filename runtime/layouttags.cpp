@@ -171,7 +171,7 @@ void TCard::_tabsheet(xml::Node Node) {
         native = false;
     }
     if (native && Enable) {
-        auto* sheet = newControl<QWidget>(PageControl, nullptr, name);
+        auto* sheet = newControl<QWidget>(PageControl, PageControl, name);
         PageControl->addTab(sheet, caption);
         TabSheet = sheet;
         auto* panel = newControl<QFrame>(NEO, sheet, QString());

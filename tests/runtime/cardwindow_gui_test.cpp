@@ -3,6 +3,7 @@
 #include "runtime/cardfixture.h"
 #include "runtime/myfrm.h"
 #include "runtime/runhost.h"
+#include "runtime/runsession.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -147,10 +149,14 @@ TEST(CardWindowGui, LabelsTakeTheLabelFontOfTheirPlace) {
         ASSERT_NE(italic, nullptr);
         EXPECT_TRUE(italic->font().italic() && italic->font().underline() && italic->font().strikeOut());
         EXPECT_FALSE(labelWithText(window, "I")->font().italic());
+        // Blanks and control characters before a label's text go; "&" is a character.
+        QLabel* lead = labelWithText(window, "lead & more");
+        ASSERT_NE(lead, nullptr);
+        EXPECT_EQ(lead->width(), QFontMetrics(CardFont("DejaVu Sans", 10)).horizontalAdvance("lead & more"));
     };
     d.run("<b>B1<b>B2</b>y</b>after<br/><big>G1<big>G2</big>G3</big>G4<br/>"
           "<font size=\"14\" color=\"#FF0000\" name=\"DejaVu Serif\">F</font>Z<br/>"
-          "<i><u><s>i</s></u></i>I<br/>");
+          "<i><u><s>i</s></u></i>I<br/>\t\n lead &amp; more<br/>");
     EXPECT_EQ(d.host.shown.size(), 1);
 }
 
@@ -271,6 +277,25 @@ TEST(CardWindowGui, WindowWidthAndHeightAreTheClientSize) {
     flushDeletes();
 }
 
+TEST(CardWindowGui, AMenuSitsAboveTheClientArea) {
+    WindowDoc d;
+    d.wap.FFormStyle = QStringLiteral("XDI");
+    d.run("x<br/>", "width=\"300\" height=\"200\"");
+    auto* form = qobject_cast<TMyForm*>(d.card("c")->NEO);
+    ASSERT_NE(form, nullptr);
+    auto* menu = new QMenuBar();
+    menu->addMenu("File");
+    form->SetMenu(menu);
+    form->SetClientSize(300, 200, true);
+    const int bar = menu->sizeHint().height();
+    EXPECT_GT(bar, 0);
+    EXPECT_EQ(form->size(), QSize(300, 200 + bar));
+    EXPECT_EQ(menu->geometry(), QRect(0, 0, 300, bar));
+    EXPECT_EQ(form->RecordPanel()->geometry(), QRect(5, bar + 5, 290, 200 - 10));  // no buttons: the strip is hidden
+    form->close();
+    flushDeletes();
+}
+
 TEST(CardWindowGui, EnterAndEscapeDoNotCloseTheWindowAltF4Does) {
     WindowDoc d;
     d.wap.FFormStyle = QStringLiteral("XDI");
@@ -364,6 +389,51 @@ TEST(CardWindowGui, NdiWindowOpensATabInTheFrameAndItsCloseFreesTheDocumentOnce)
     flushDeletes();
     EXPECT_EQ(frameDoc.card("c")->NEO, nullptr);
     EXPECT_EQ(frameDoc.wap.TabSet, nullptr);
+}
+
+TEST(CardWindowGui, NdiRunUnderTheRunOwnerReturnsAndItsCloseFreesTheDocumentOnce) {
+    WindowDoc frameDoc;
+    frameDoc.run("", "type=\"MDI\"");
+    auto* frame = qobject_cast<TMDIFrame*>(frameDoc.card("c")->NEO);
+    ASSERT_NE(frame, nullptr);
+
+    RunSession session;
+    bool released = false;
+    QObject::connect(&session, &RunSession::released, [&] { released = true; });
+    auto* wap = new TWap();
+    int freed = 0;
+    QObject::connect(wap, &QObject::destroyed, [&] { ++freed; });
+    session.setWap(wap);
+    wap->Host = &session;
+    wap->Dialogs = &frameDoc.dialogs;
+    wap->FFormStyle = QStringLiteral("NDI");
+    wap->FCaption = QStringLiteral("Stock");
+    wap->TabSet = frameDoc.wap.TabSet;
+    wap->LoadFromString(cardtest::deck("<![CDATA[result]]>Item:<br/>", "title=\"Stock\""));
+    const QString html = wap->Run();
+    session.runReturned();
+    EXPECT_EQ(html, "result");  // what the result pane shows
+    EXPECT_TRUE(session.active());
+    EXPECT_EQ(session.openWindows(), 1);
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+    auto* form = qobject_cast<TMyForm*>(frame->MdiArea()->subWindowList()[0]->widget());
+    ASSERT_NE(form, nullptr);
+
+    // Still working after the run: its card answers, its controls are there.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Card->Name(), "c");
+    EXPECT_NE(labelWithText(form, "Item:"), nullptr);
+    EXPECT_EQ(freed, 0);
+
+    form->CloseWindow();
+    flushDeletes();
+    flushDeletes();
+    EXPECT_EQ(freed, 1);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(session.wap(), nullptr);
+    EXPECT_EQ(frame->TabSet()->count(), 0);
+    frame->close();
+    flushDeletes();
 }
 
 TEST(CardWindowGui, TabsFollowTheActiveChildAndShowTheirChild) {

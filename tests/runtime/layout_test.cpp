@@ -167,6 +167,24 @@ TEST(LayoutEngine, PlacesEveryControlByTheMarkerRules) {
          },
          0, {"FIELDSET=40", "SP=250140", "LABEL=", "INPUT=", "/FIELDSET=", "SP=170050", "LABEL=", "BR="},
          {{"l1", 0, 4}, {"e1", 40, 0}, {"after", 0, 27}}},
+        {"a field set inside a field set: each fills its own marker; the inner end closes the column",
+         [](Build& b) {
+             b.fieldset();
+             b.label("o1", 40);
+             b.input("oe", 100);
+             b.br();
+             b.fieldset();
+             b.label("i1", 70);
+             b.br();
+             b.endfieldset();
+             b.label("o2", 30);
+             b.br();
+             b.endfieldset();
+         },
+         0,
+         {"FIELDSET=70", "SP=250140", "LABEL=", "INPUT=", "BR=", "FIELDSET=70", "SP=170070", "LABEL=", "BR=",
+          "/FIELDSET=", "SP=170030", "LABEL=", "BR=", "/FIELDSET="},
+         {{"o1", 30, 4}, {"oe", 70, 0}, {"i1", 0, 27}, {"o2", 0, 46}}},
         {"a line in a field set that starts with an input keeps the label indent; a navigator does not",
          [](Build& b) {
              b.fieldset();

@@ -121,3 +121,43 @@ TEST(WmlrunE2E, ErrorOutOfTheRunIsLoggedShownAndExitsOne) {
 }
 
 } // namespace
+
+namespace {
+
+struct WindowCase {
+    const char* what;
+    QByteArray deck;
+    QStringList args;
+    QByteArray out;
+    QByteArray err;  // without the frame's caption line, which names the version
+    bool frame;
+};
+
+TEST(WmlrunE2E, CardWindowsAreReportedAndClosed) {
+    const WindowCase cases[] = {
+        {"a modal card, closed by the first answer", "<wml><card id=\"a\" title=\"Customer\"><![CDATA[out]]>Name:<br/></card></wml>",
+         {"--answer", "cancel"}, "out", "window: Customer\n", false},
+        {"a modal card without answers is closed with OK", "<wml><card id=\"a\" title=\"Customer\">Name:<br/></card></wml>",
+         {}, "", "window: Customer\n", false},
+        {"an MDI frame stays up until the run returns; text on it is logged and ignored",
+         "<wml>\n<card id=\"m\" type=\"MDI\" title=\"Frame\">\nText\n<br/></card></wml>", {}, "",
+         "log: 000002=label ignored: the card has no window for controls\n", true},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deck.wml");
+        write(path, c.deck);
+        const Result r = runner(c.args + QStringList{path});
+        EXPECT_EQ(r.status, 0) << c.what << r.err.constData();
+        EXPECT_EQ(r.out, c.out) << c.what;
+        QByteArray err = r.err;
+        if (c.frame) {
+            const qsizetype at = err.indexOf("window: Quindle ");
+            ASSERT_GE(at, 0) << c.what << err.constData();
+            err.remove(at, err.indexOf('\n', at) - at + 1);
+        }
+        EXPECT_EQ(err, c.err) << c.what;
+    }
+}
+
+} // namespace
