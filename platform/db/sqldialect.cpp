@@ -197,7 +197,10 @@ QString SqlDialect::quoteName(const QString& name) const {
     case Kind::MsSql: return u'[' + QString(name).replace(u']', QStringLiteral("]]")) + u']';
     case Kind::Sqlite: break;
     }
-    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    // Backticks, not double quotes: SQLite reads a double-quoted name that
+    // names no column as a text literal, so a misspelt column would give
+    // constant rows instead of an error.
+    return u'`' + QString(name).replace(u'`', QStringLiteral("``")) + u'`';
 }
 
 QString SqlDialect::nameQuotes() const {

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
 #include <gtest/gtest.h>
@@ -24,13 +25,33 @@ struct QuoteCase {
 
 TEST(SqlDialect, NamesAreQuotedWithTheirQuoteDoubled) {
     const QuoteCase cases[] = {
-        {K::Sqlite, "a", "\"a\""},          {K::Sqlite, "we\"ird", "\"we\"\"ird\""},
+        {K::Sqlite, "a", "`a`"},            {K::Sqlite, "we`ird", "`we``ird`"},
         {K::MySql, "a b", "`a b`"},        {K::MySql, "x`; DROP", "`x``; DROP`"},
         {K::MsSql, "order", "[order]"},    {K::MsSql, "a]b", "[a]]b]"},
     };
     for (const QuoteCase& c : cases) EXPECT_EQ(SqlDialect(c.kind).quoteName(c.name), c.quoted) << c.name;
     EXPECT_EQ(SqlDialect(K::MySql).quoteTable("shop.orders"), "`shop`.`orders`");
     EXPECT_EQ(SqlDialect(K::MsSql).quoteTable("dbo.orders"), "[dbo].[orders]");
+}
+
+// A quoted name that names no column must fail on SQLite, not turn into a
+// text literal that gives one constant value per row.
+TEST(SqlDialect, SqliteMissingQuotedColumnIsAnError) {
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "quote_missing");
+    {
+        db.setDatabaseName(":memory:");
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE t (a INTEGER)"));
+        ASSERT_TRUE(q.exec("INSERT INTO t VALUES (1)"));
+        const SqlDialect d(K::Sqlite);
+        EXPECT_TRUE(q.exec(d.select("t", QStringList{"a"}, QStringList{})));
+        EXPECT_FALSE(q.exec(d.select("t", QStringList{"nosuch"}, QStringList{})));
+        EXPECT_TRUE(q.lastError().text().contains("nosuch")) << q.lastError().text().toStdString();
+    }
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("quote_missing");
 }
 
 struct DmlCase {
@@ -45,7 +66,7 @@ TEST(SqlDialect, GeneratedStatementsBindEveryValue) {
         return SqlDialect(k).insert("t", {"name", "qty"}, {QString("O'Brien"), 3}, identity);
     };
     const DmlCase cases[] = {
-        {K::Sqlite, ins(K::Sqlite, "id").sql, "INSERT INTO \"t\" (\"name\", \"qty\") VALUES (?, ?)"},
+        {K::Sqlite, ins(K::Sqlite, "id").sql, "INSERT INTO `t` (`name`, `qty`) VALUES (?, ?)"},
         {K::MySql, ins(K::MySql, "id").sql, "INSERT INTO `t` (`name`, `qty`) VALUES (?, ?)"},
         {K::MsSql, ins(K::MsSql, "id").sql, "INSERT INTO [t] ([name], [qty]) OUTPUT INSERTED.[id] VALUES (?, ?)"},
         {K::MsSql, ins(K::MsSql, "").sql, "INSERT INTO [t] ([name], [qty]) VALUES (?, ?)"},
@@ -58,7 +79,7 @@ TEST(SqlDialect, GeneratedStatementsBindEveryValue) {
          "SELECT [id] FROM [t] WITH (UPDLOCK, ROWLOCK) WHERE [id] = ? AND [code] IS NULL"},
         {K::MySql, SqlDialect(K::MySql).lockRow("t", {"id"}, where).sql,
          "SELECT `id` FROM `t` WHERE `id` = ? AND `code` IS NULL FOR UPDATE"},
-        {K::Sqlite, SqlDialect(K::Sqlite).select("t", {"a", "b"}, {"b"}), "SELECT \"a\", \"b\" FROM \"t\" ORDER BY \"b\""},
+        {K::Sqlite, SqlDialect(K::Sqlite).select("t", {"a", "b"}, {"b"}), "SELECT `a`, `b` FROM `t` ORDER BY `b`"},
         {K::MsSql, SqlDialect(K::MsSql).savepoint("s1"), "SAVE TRANSACTION [s1]"},
         {K::MsSql, SqlDialect(K::MsSql).rollbackToSavepoint("s1"), "ROLLBACK TRANSACTION [s1]"},
         {K::MySql, SqlDialect(K::MySql).rollbackToSavepoint("s1"), "ROLLBACK TO SAVEPOINT `s1`"},
