@@ -230,7 +230,7 @@ struct BytesCase {
 TEST(XmlDocument, LoadFromBytesDecodesByMarkDeclarationOrUtf8) {
     const BytesCase cases[] = {
         {QByteArray("\xEF\xBB\xBF<a>\xE4\xB8\xAD</a>"), "\u4e2d"},
-        {QByteArray("\xFF\xFE<\0a\0>\0-N<\0/\0a\0>\0", 22), "\u4e2d"},
+        {QByteArray("\xFF\xFE<\0a\0>\0-N<\0/\0a\0>\0", 18), "\u4e2d"},
         {QByteArray("<?xml version=\"1.0\" encoding=\"big5\"?><a>\xA4\xA4\xA4\xE5</a>"), "\u4e2d\u6587"},
         {QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?><a>caf\xE9 \x80</a>"), "caf\u00e9 \u20ac"},
         {QByteArray("<a>\xE4\xB8\xAD</a>"), "\u4e2d"},
