@@ -2,6 +2,7 @@
 // current tab, its settings file, the output pane's lines keyed by source
 // line (whatever the file's line ends), the result pane, and the run's
 // connection.
+#include "common/mariadb_server.h"
 #include "editor/outputpane.h"
 #include "editor_fixture.h"
 
@@ -164,6 +165,47 @@ TEST_F(RunCommandE2E, ConnectionByDriverAndTheDatabaseEngineError) {
         EXPECT_FALSE(QFileInfo::exists(path("missing.db"))) << c.what;
         EXPECT_EQ(QSqlDatabase::connectionNames(), QStringList()) << c.what;
     }
+}
+
+// DRIVER=MYDAC through the settings file, against the MariaDB server the
+// tests start: the deck's table opens on the run's connection and Unicode
+// text comes back as it was stored.
+TEST_F(RunCommandE2E, MariaDbBySettingsReadsUnicodeBack) {
+    QK_REQUIRE_MARIADB(server);
+    const QString db = server.createDatabase();
+    ASSERT_EQ(server.rootExec("CREATE TABLE " + db + ".items (id INT PRIMARY KEY, name VARCHAR(20));\n"
+                              "INSERT INTO " + db + ".items VALUES (1, '\u8336\u8449 caf\u00e9'), (2, 'x')"),
+              QString());
+    const QByteArray secret = "Secr;et}";
+    write(path("quindle.ini"), QString("DRIVER=MYDAC\nSERVER=127.0.0.1:%1\nDATABASE=%2\nUSERNAME=root\n"
+                                       "PASSWORD=\nUNICODE=1\n")
+                                   .arg(server.port())
+                                   .arg(db)
+                                   .toUtf8());
+    start();
+    answers();
+    openAndRun("<wml>\n<card id=\"a\" type=\"sub\">\n<dbtable name=\"items\" tablename=\"items\"/>\n"
+               "<![CDATA[$(items.COUNT) rows, first $items.name]]>\n</card>\n</wml>\n");
+    EXPECT_TRUE(dlg.transcript().isEmpty()) << asked().join(" | ").toStdString();
+    EXPECT_EQ(outputLines(), QStringList());
+    EXPECT_EQ(form->Memo2()->toPlainText(), QString::fromUtf8("2 rows, first \u8336\u8449 caf\u00e9"));
+
+    // the same settings with a wrong password: the engine error, and the
+    // password nowhere
+    ASSERT_EQ(server.rootExec("CREATE USER 'e2e_" + db + "'@'127.0.0.1' IDENTIFIED BY 'right'"), QString());
+    write(path("quindle.ini"), QString("DRIVER=MYDAC\nSERVER=127.0.0.1:%1\nDATABASE=%2\nUSERNAME=e2e_%2\n"
+                                       "PASSWORD=%3\n")
+                                   .arg(server.port())
+                                   .arg(db, QString::fromUtf8(secret))
+                                   .toUtf8());
+    answers();
+    trigger("FileRunCmd");
+    ASSERT_EQ(dlg.transcript().size(), 1) << asked().join(" | ").toStdString();
+    const dialogs::Request& box = dlg.transcript()[0].request;
+    EXPECT_EQ(box.text, "Database Engine Error");
+    EXPECT_FALSE(box.detail.contains(QString::fromUtf8(secret))) << box.detail.toStdString();
+    EXPECT_FALSE(form->Memo1()->toPlainText().contains(QString::fromUtf8(secret)));
+    EXPECT_FALSE(form->Memo2()->toPlainText().contains(QString::fromUtf8(secret)));
 }
 
 TEST_F(RunCommandE2E, WelcomeDeckRunsOverTheSampleDatabase) {
