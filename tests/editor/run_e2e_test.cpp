@@ -234,6 +234,8 @@ TEST_F(RunCommandE2E, WelcomeDeckRunsOverTheSampleDatabase) {
     EXPECT_TRUE(html.startsWith("<h1>Welcome to QuindleKit</h1>\n<p>This deck ran on ")) << html.toStdString();
     EXPECT_TRUE(html.contains(" for the user admin.</p>")) << html.toStdString();
     EXPECT_TRUE(html.contains("6 times 7 is 42.</p>")) << html.toStdString();
+    EXPECT_TRUE(html.contains("holds 5 tags; the first is\n<b>card</b>: a window, a report or a page.</p>"))
+        << html.toStdString();
     EXPECT_EQ(SessionList().value(u"DATABASE"), "quindle.db");
     EXPECT_EQ(SessionList().value(u"EditMask"), "!9999/99/99;1;");
 }
