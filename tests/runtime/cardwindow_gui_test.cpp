@@ -476,8 +476,13 @@ TEST(CardWindowGui, WindowPicture) {
     };
     d.run("<p align=\"center\"><b>Customer</b><br/></p><fieldset>Name:<br/>Address:<br/></fieldset>");
     ASSERT_FALSE(picture.isNull());
+    QFont bold = CardFont("DejaVu Sans", 10);
+    bold.setBold(true);
+    const QFontMetrics fm(CardFont("DejaVu Sans", 10)), fb(bold);
+    const int maxWidth = std::max(fb.horizontalAdvance("Customer"), fm.horizontalAdvance("Address:"));
+    const int maxHeight = fb.height() + 2 + 2 * (fm.height() + 2);
+    EXPECT_EQ(size, QSize(maxWidth + 10, maxHeight + 51 - 2));
     EXPECT_EQ(picture.size(), size * picture.devicePixelRatio());
-    EXPECT_GT(size.width(), 20);
     // Some text was drawn: not every pixel has the background's colour.
     const QRgb background = picture.pixel(0, 0);
     int other = 0;
