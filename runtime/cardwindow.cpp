@@ -49,6 +49,26 @@ void TCard::FreeWindow() {
     }
 }
 
+void TCard::WindowDestroyed(QWidget* Window) {
+    if (NEO != Window)
+        return;
+    NEO = nullptr;
+    RecordPanel = nullptr;
+    ButtonPanel = nullptr;
+    PageControl = nullptr;
+    TabSheet = nullptr;
+    Pen.reset();
+    FBtnList.clear();
+    if (qobject_cast<TMDIFrame*>(Window)) {
+        if (FWap) {
+            FWap->TabSet = nullptr;
+            FWap->StatusBar = nullptr;
+        }
+    } else if (FMyStyle == u"NDI" && FWap) {
+        FWap->deleteLater();
+    }
+}
+
 void TCard::ParseBR() {
     if (!WindowTag("br"))
         return;

@@ -128,6 +128,8 @@ TMyForm::TMyForm(QWidget* parent) : QDialog(parent) {
 }
 
 TMyForm::~TMyForm() {
+    if (Card)
+        Card->WindowDestroyed(this);
     component::unregisterGlobal(this);
     // Controls owned by the window go while it is still a window.
     component::destroyComponents(this);
@@ -288,7 +290,13 @@ TMDIFrame::TMDIFrame(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Quindle ") + GetVersionString());
 }
 
-TMDIFrame::~TMDIFrame() = default;
+TMDIFrame::~TMDIFrame() {
+    if (Card)
+        Card->WindowDestroyed(this);
+    // The children go first, while the frame they tell is still whole.
+    delete mdiArea_;
+    mdiArea_ = nullptr;
+}
 
 TMDIFrame* TMDIFrame::ofTabSet(QTabBar* tabSet) {
     return tabSet ? qobject_cast<TMDIFrame*>(tabSet->window()) : nullptr;

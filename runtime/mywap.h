@@ -406,6 +406,10 @@ public:
     // Frees the card's window with what its build made (markers, buttons,
     // panels) and clears NEO.
     void FreeWindow();
+    // The card's window is being destroyed without having been closed (its
+    // frame went): the card lets go of it, and an NDI window's document
+    // goes with it, as on a close.
+    void WindowDestroyed(QWidget* Window);
     // True when layout and control tags have a record panel to go on; else
     // logs that `tag` is ignored (an MDI frame, a card whose window is gone).
     bool WindowTag(const char* tag);

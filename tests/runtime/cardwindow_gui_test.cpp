@@ -466,6 +466,30 @@ TEST(CardWindowGui, TabsFollowTheActiveChildAndShowTheirChild) {
     EXPECT_TRUE(openForms().isEmpty());
 }
 
+TEST(CardWindowGui, AFrameFreedWithItsChildrenOpenTakesTheirDocuments) {
+    WindowDoc frameDoc;
+    frameDoc.run("", "type=\"MDI\"");
+    QPointer<QWidget> frame = frameDoc.card("c")->NEO;
+    ASSERT_NE(frame, nullptr);
+    auto* child = new TWap();
+    QPointer<TWap> alive(child);
+    child->Dialogs = &frameDoc.dialogs;
+    child->FFormStyle = QStringLiteral("NDI");
+    child->TabSet = frameDoc.wap.TabSet;
+    child->LoadFromString(cardtest::deck("x<br/>", "title=\"x\""));
+    child->Run();
+    TCard* childCard = child->FDeck->GetCard(0);
+    ASSERT_NE(childCard->NEO, nullptr);
+    delete frame.data();  // gone without a close
+    EXPECT_EQ(frameDoc.card("c")->NEO, nullptr);
+    EXPECT_EQ(frameDoc.wap.TabSet, nullptr);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_EQ(childCard->NEO, nullptr);
+    flushDeletes();
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(openForms().isEmpty());
+}
+
 TEST(CardWindowGui, WindowPicture) {
     WindowDoc d;
     QImage picture;
