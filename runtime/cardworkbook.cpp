@@ -53,3 +53,8 @@ QString SaveCardWorkbook(const sheet::Workbook& book, const QString& documentFil
         throw ERuntimeError(QStringLiteral("Excel error: ") + saved.error);
     return path;
 }
+
+void TCard::WriteCell(int row, int col, const QString& text) {
+    if (FWap->Excelid->activeSheet().setValue(row, col, text) == sheet::TextFit::Cut)
+        FWap->msg(QStringLiteral("cell text cut to %1 characters").arg(sheet::MaxTextLength));
+}

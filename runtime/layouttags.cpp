@@ -76,7 +76,7 @@ void TCard::_label(xml::Node Node) {
         return;
     }
     if (IsSheet() && FWap->Excelid)
-        FWap->Excelid->activeSheet().setValue(Row + 1, Col + 1, text);
+        WriteCell(Row + 1, Col + 1, text);
     FWap->HTML += text;
 }
 

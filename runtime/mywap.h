@@ -119,6 +119,9 @@ public:
     // spreadsheet cells on the device "XLS".
     bool IsNative() const;
     bool IsSheet() const;
+    // Writes text into cell (row, col) of the active sheet, both from 1. A text
+    // longer than a cell holds is cut there, and the log says so.
+    void WriteCell(int row, int col, const QString& text);
 
     // Runs one node of a card as a statement: a comment does nothing, CDATA
     // goes into the output as text, text runs the label handler, an element

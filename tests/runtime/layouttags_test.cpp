@@ -102,4 +102,14 @@ TEST(LayoutTagsSheet, StylesFormatTheCurrentCell) {
     }
 }
 
+TEST(LayoutTagsSheet, ATextLongerThanACellHoldsIsCutAndLogged) {
+    SheetDoc d;
+    const QString longText(40000, u'x');
+    d.run("<label>" + longText + "</label><br/>short");
+    EXPECT_EQ(d.text(1, 1).size(), sheet::MaxTextLength);
+    EXPECT_EQ(d.text(2, 1), "short");
+    ASSERT_EQ(d.log.lines().size(), 1);
+    EXPECT_TRUE(d.log.lines()[0].endsWith("=cell text cut to 32767 characters")) << d.log.lines()[0].toStdString();
+}
+
 } // namespace
