@@ -22,8 +22,8 @@ constexpr int mrCancel = 2;
 
 } // namespace
 
-void TCard::FreeWindow() {
-    QWidget* window = NEO;
+// The card lets go of its window: panels, pen and buttons go with it.
+void TCard::ForgetWindow() {
     NEO = nullptr;
     RecordPanel = nullptr;
     ButtonPanel = nullptr;
@@ -31,6 +31,11 @@ void TCard::FreeWindow() {
     TabSheet = nullptr;
     Pen.reset();
     FBtnList.clear();
+}
+
+void TCard::FreeWindow() {
+    QWidget* window = NEO;
+    ForgetWindow();
     if (auto* form = qobject_cast<TMyForm*>(window); form && form->Card == this) {
         form->Card = nullptr;
         if (TMDIFrame* frame = TMDIFrame::ofTabSet(form->TabSet))
@@ -52,13 +57,7 @@ void TCard::FreeWindow() {
 void TCard::WindowDestroyed(QWidget* Window) {
     if (NEO != Window)
         return;
-    NEO = nullptr;
-    RecordPanel = nullptr;
-    ButtonPanel = nullptr;
-    PageControl = nullptr;
-    TabSheet = nullptr;
-    Pen.reset();
-    FBtnList.clear();
+    ForgetWindow();
     if (qobject_cast<TMDIFrame*>(Window)) {
         if (FWap) {
             FWap->TabSet = nullptr;

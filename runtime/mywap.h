@@ -409,6 +409,9 @@ public:
     // Frees the card's window with what its build made (markers, buttons,
     // panels) and clears NEO.
     void FreeWindow();
+    // Clears the card's window fields (NEO, panels, pen, buttons) without
+    // freeing anything.
+    void ForgetWindow();
     // The card's window is being destroyed without having been closed (its
     // frame went): the card lets go of it, and an NDI window's document
     // goes with it, as on a close.
