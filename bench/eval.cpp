@@ -6,6 +6,7 @@
 // too) per evaluation: only values themselves may allocate.
 #include "calc/myexp.h"
 #include "common/memdataset.h"
+#include "platform/component/component.h"
 #include "platform/strings/stringlist.h"
 
 #include <benchmark/benchmark.h>
@@ -53,7 +54,14 @@ struct Run {
         list.addObject("Customers", nullptr);
         list.addObject("Orders", &orders);
         p.setDataSets(&list);
+        // A run's card windows are registered top-level owners: a dotted
+        // name looks its prefix up among them first.
+        for (int i = 0; i < 2; ++i) {
+            windows[i].setObjectName(i == 0 ? QStringLiteral("MyForm") : QStringLiteral("MyForm_%1").arg(i));
+            component::registerGlobal(&windows[i]);
+        }
     }
+    QObject windows[2];
     testsupport::MemDataSet orders;
     strings::StringList list;
     TParser p;

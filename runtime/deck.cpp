@@ -2,6 +2,7 @@
 // function tables.
 #include "runtime/mywap.h"
 
+#include "platform/rtl/strutils.h"
 #include "runtime/myfrm.h"
 
 #include <QApplication>
@@ -15,16 +16,6 @@ namespace {
 TColor inactiveCaptionTextColor() {
     const QColor c = QGuiApplication::palette().color(QPalette::Inactive, QPalette::WindowText);
     return TColor(c.red() | (c.green() << 8) | (c.blue() << 16));
-}
-
-// Names compare upper-cased one character at a time.
-bool sameUpper(QStringView a, QStringView b) {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && a[i].toUpper() != b[i].toUpper())
-            return false;
-    return true;
 }
 
 } // namespace
@@ -135,7 +126,7 @@ void TDeck::Delete(TCard* ACard) { delete ACard; }
 
 int TDeck::IndexOf(const QString& S) const {
     for (int i = Count() - 1; i >= 0; --i)
-        if (sameUpper(FDeck[size_t(i)]->FName, S))
+        if (rtl::SameUpper(FDeck[size_t(i)]->FName, S))
             return i;
     return -1;
 }

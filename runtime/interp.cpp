@@ -4,6 +4,7 @@
 // expressions and guards.
 #include "calc/myexp.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/strutils.h"
 #include "runtime/mywap.h"
 
 #include <string_view>
@@ -95,15 +96,6 @@ bool isNameChar(QChar c) {
     const char16_t u = c.unicode();
     return u == u'.' || u == u'_' || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') ||
            (u >= u'a' && u <= u'z');
-}
-
-bool sameLetters(QStringView name, QLatin1String upper) {
-    if (name.size() != upper.size())
-        return false;
-    for (qsizetype i = 0; i < name.size(); ++i)
-        if (name[i].toUpper() != QLatin1Char(upper[i]))
-            return false;
-    return true;
 }
 
 } // namespace
@@ -278,9 +270,9 @@ QString TCard::EV(const QString& Str) {
                 ++j;
             const QStringView name = QStringView(Str).sliced(i, j - i);
             i = j;
-            if (sameLetters(name, QLatin1String("TITLE"))) {
+            if (rtl::SameUpper(name, u"TITLE")) {
                 out += FCaption;
-            } else if (sameLetters(name, QLatin1String("DO"))) {
+            } else if (rtl::SameUpper(name, u"DO")) {
                 out += BtnStr;
             } else {
                 value = var::Variant();

@@ -3,6 +3,7 @@
 #include "platform/rtl/strutils.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 #include <memory>
 #include <unordered_map>
 
@@ -15,6 +16,20 @@ namespace {
 
 // Names are compared by their per-character upper case.
 QString nameKey(QStringView name) { return rtl::AnsiUpperCase(name); }
+
+// nameKey on the stack, for probing the index: lookups must not allocate.
+class ProbeKey {
+public:
+    explicit ProbeKey(QStringView name) : buf_(name.size()) {
+        for (qsizetype i = 0; i < name.size(); ++i)
+            buf_[i] = name[i].toUpper();
+    }
+    // Valid while this object lives.
+    QString key() const { return QString::fromRawData(buf_.constData(), buf_.size()); }
+
+private:
+    QVarLengthArray<QChar, 64> buf_;
+};
 
 struct OwnedList {
     QList<QObject*> list;
@@ -267,11 +282,10 @@ QObject* findComponent(const QObject* owner, QStringView name) {
     const Entry* e = findEntry(owner);
     if (!e || !e->owned)
         return nullptr;
-    const QString key = nameKey(name);
     if (!e->owned->hasDuplicates)
-        return e->owned->byName.value(key);
+        return e->owned->byName.value(ProbeKey(name).key());
     for (QObject* c : std::as_const(e->owned->list)) {
-        if (nameKey(c->objectName()) == key)
+        if (rtl::SameUpper(c->objectName(), name))
             return c;
     }
     return nullptr;
@@ -317,9 +331,8 @@ void unregisterGlobal(QObject* topLevel) {
 QObject* findGlobalComponent(QStringView name) {
     if (name.isEmpty())
         return nullptr;
-    const QString key = nameKey(name);
     for (QObject* g : std::as_const(model().globals)) {
-        if (nameKey(g->objectName()) == key)
+        if (rtl::SameUpper(g->objectName(), name))
             return g;
     }
     return nullptr;

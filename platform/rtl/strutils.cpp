@@ -115,6 +115,15 @@ QString AnsiUpperCase(QStringView s) {
     return r;
 }
 
+bool SameUpper(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && a[i].toUpper() != b[i].toUpper())
+            return false;
+    return true;
+}
+
 QString AnsiLowerCase(QStringView s) {
     QString r = s.toString();
     for (QChar& c : r)

@@ -38,6 +38,9 @@ QString LowerCase(QStringView s);
 // changes ("straße" keeps its ß).
 QString AnsiUpperCase(QStringView s);
 QString AnsiLowerCase(QStringView s);
+// AnsiUpperCase(a) == AnsiUpperCase(b), without building either: names are
+// compared this way on every lookup.
+bool SameUpper(QStringView a, QStringView b);
 
 // Ordinal comparisons: the difference of the first differing code units,
 // else the difference of the lengths. CompareText folds a-z onto A-Z.

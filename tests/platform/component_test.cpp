@@ -237,6 +237,21 @@ TEST(Component, GlobalRegistry) {
     EXPECT_EQ(component::findGlobalComponent(u"DataModule1"), nullptr);
 }
 
+TEST(Component, LongAndNonAsciiNamesAreFoundIgnoringCase) {
+    // Longer than the names usually are, so the lookup's key buffer grows.
+    const QString longName = QStringLiteral("Field_") + QString(100, u'x');
+    QObject owner;
+    owner.setObjectName(QString::fromUtf8("Écran"));
+    component::registerGlobal(&owner);
+    QObject* edit = named(&owner, "Société");
+    QObject* field = named(&owner, longName.toUtf8().constData());
+    EXPECT_EQ(component::findGlobalComponent(QString::fromUtf8("éCRAN")), &owner);
+    EXPECT_EQ(component::findComponent(&owner, QString::fromUtf8("SOCIÉTÉ")), edit);
+    EXPECT_EQ(component::findComponent(&owner, longName.toUpper()), field);
+    EXPECT_EQ(component::findComponent(&owner, longName.left(105)), nullptr);
+    component::unregisterGlobal(&owner);
+}
+
 namespace {
 
 class Target : public QObject {

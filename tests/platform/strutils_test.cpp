@@ -99,6 +99,20 @@ TEST(RtlStrings, CaseMapping) {
     }
 }
 
+TEST(RtlStrings, SameUpperComparesPerCharacterUpperCase) {
+    struct Row { const char* a; const char* b; bool same; };
+    const Row rows[] = {
+        {"Edit1", "EDIT1", true},    {"école", "ÉCOLE", true},   {"straße", "STRAßE", true},
+        {"straße", "STRASSE", false}, {"Form1", "Form2", false}, {"ab", "abc", false},
+        {"ς", "Σ", true},            {"", "", true},             {"客戶", "客戶", true},
+    };
+    for (const Row& r : rows) {
+        const QString a = QString::fromUtf8(r.a), b = QString::fromUtf8(r.b);
+        EXPECT_EQ(rtl::SameUpper(a, b), r.same) << r.a << " " << r.b;
+        EXPECT_EQ(rtl::SameUpper(b, a), r.same) << r.b << " " << r.a;
+    }
+}
+
 TEST(RtlStrings, OrdinalComparisonsAnswerTheDifference) {
     struct Row { const char* a; const char* b; int str; int text; };
     const Row rows[] = {
