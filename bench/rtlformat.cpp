@@ -2,6 +2,7 @@
 // Number and date formatting as report loops use them: one pattern, many values.
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/formatting.h"
+#include "platform/rtl/sysutils.h"
 
 #include <benchmark/benchmark.h>
 #include <array>
@@ -39,6 +40,15 @@ void BM_FormatFloatScientific(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FormatFloatScientific);
+
+// A number interpolated into a card's text takes FloatToStr's form.
+void BM_FloatToStr(benchmark::State& state) {
+    std::size_t i = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rtl::FloatToStr(kAmounts[i++ % kAmounts.size()]));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FloatToStr);
 
 void BM_FormatDateTime(benchmark::State& state) {
     std::size_t i = 0;

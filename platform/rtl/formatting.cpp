@@ -462,6 +462,7 @@ QString FormatFloat(QStringView format, double value, const FormatSettings& fs) 
 QString FloatToStrF(double value, FloatFormat format, int precision, int digits,
                     const FormatSettings& fs) {
     QString out;
+    out.reserve(24); // the usual forms fit: one allocation
     appendFloatToStrF(out, value, format, precision, digits, fs);
     return out;
 }

@@ -1,5 +1,7 @@
 #include "platform/rtl/sysutils.h"
 
+#include "platform/rtl/formatting.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -345,37 +347,7 @@ FloatDecimal FloatToDecimal(double value, int precision, int decimals) {
 }
 
 QString FloatToStr(double value, const FormatSettings& fs) {
-    constexpr int kPrecision = 15;
-    const FloatDecimal d = FloatToDecimal(value, kPrecision);
-    if (d.kind == FloatDecimal::NaN) return QStringLiteral("NAN");
-    if (d.kind == FloatDecimal::Infinite) return d.negative ? QStringLiteral("-INF") : QStringLiteral("INF");
-    if (d.count == 0) return QStringLiteral("0");
-    QString out;
-    out.reserve(d.count + 8);
-    if (d.negative) out += u'-';
-    if (d.exponent > kPrecision || d.exponent < -3) {
-        out += QChar(d.digits[0]);
-        if (d.count > 1) {
-            out += fs.decimalSeparator;
-            for (int i = 1; i < d.count; ++i) out += QChar(d.digits[i]);
-        }
-        out += u'E';
-        out += QString::number(d.exponent - 1);
-        return out;
-    }
-    if (d.exponent <= 0) {
-        out += u'0';
-        out += fs.decimalSeparator;
-        for (int i = 0; i < -d.exponent; ++i) out += u'0';
-        for (int i = 0; i < d.count; ++i) out += QChar(d.digits[i]);
-        return out;
-    }
-    for (int i = 0; i < d.exponent; ++i) out += i < d.count ? QChar(d.digits[i]) : QChar(u'0');
-    if (d.count > d.exponent) {
-        out += fs.decimalSeparator;
-        for (int i = d.exponent; i < d.count; ++i) out += QChar(d.digits[i]);
-    }
-    return out;
+    return FloatToStrF(value, FloatFormat::General, 15, 0, fs);
 }
 
 QString CurrToStr(qint64 ticks, const FormatSettings& fs) {
