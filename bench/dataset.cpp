@@ -1,7 +1,9 @@
 // link: qk_platform
 // The dataset layer's hot paths over a 100,000-row SQLite table: opening
 // (rows fetched per second, memory per row), scrolling end to end, Locate by
-// key with and without the key index, and posting edits one by one.
+// key with and without the key index, posting edits one by one, and a
+// detail table following its master's scroll.
+#include "platform/db/datasource.h"
 #include "platform/db/sqldataset.h"
 
 #include <QCoreApplication>
@@ -137,6 +139,36 @@ void BM_Post10000Edits(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_Post10000Edits)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A detail over the 100,000 rows follows each move of its master: the rows
+// of the new key are chosen again. By named detail fields, and by the
+// table's primary key when none are named.
+void BM_DetailFollowsMaster(benchmark::State& state) {
+    const bool named = state.range(0) != 0;
+    db::DataSet master;
+    master.fieldDefs().add("k", db::FieldType::Integer);
+    master.open();
+    for (int i = 1; i <= 50; ++i) {
+        master.append();
+        master.fieldByName("k")->setValue(i * 7);
+        master.post();
+    }
+    master.first();
+    db::DataSource src;
+    src.setDataSet(&master);
+    auto detail = fixture().table();
+    detail->setMasterSource(&src);
+    detail->setMasterFields("k");
+    if (named) detail->setDetailFields("qty");
+    detail->open();
+    for (auto _ : state) {
+        master.next();
+        if (master.eof()) master.first();
+        benchmark::DoNotOptimize(detail->recordCount());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DetailFollowsMaster)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The same edits without a database: the layer's own cost per post.
 void BM_Post10000EditsInMemory(benchmark::State& state) {

@@ -338,9 +338,7 @@ void DataSet::open() {
         if (masterLink_ && masterLink_->active()) {
             DataSet* m = masterLink_->dataSet();
             const QStringList mf = splitNames(masterFields_);
-            QStringList df = splitNames(detailFields_);
-            if (df.isEmpty()) df = indexFields();
-            if (df.isEmpty()) df = mf;
+            const QStringList df = detailKeyNames();
             lastMasterKey_.clear();
             for (int i = 0; i < mf.size() && i < df.size(); ++i) {
                 Field* mfld = m->findField(mf[i]);
@@ -515,9 +513,7 @@ void DataSet::endInsertAppend(bool append) {
     setState(DataSetState::Insert);
     try {
         if (masterLink_ && masterKeyValid_) {
-            QStringList df = splitNames(detailFields_);
-            if (df.isEmpty()) df = indexFields();
-            if (df.isEmpty()) df = splitNames(masterFields_);
+            const QStringList df = detailKeyNames();
             for (int i = 0; i < df.size() && i < lastMasterKey_.size(); ++i)
                 fieldByName(df[i])->setData(lastMasterKey_[i]);
         }
@@ -863,15 +859,31 @@ void DataSet::computeCalc(Row& r) {
 
 // ----------------------------------------------------------- view, filters
 
-bool DataSet::masterMatches(const Row& r) const {
-    if (!masterLink_ || !masterKeyValid_) return true;
+// The detail's fields that the master's key values go to, in order: the
+// detail fields, else the index fields, else the master fields' names.
+QStringList DataSet::detailKeyNames() const {
     QStringList df = splitNames(detailFields_);
     if (df.isEmpty()) df = indexFields();
     if (df.isEmpty()) df = splitNames(masterFields_);
-    for (int i = 0; i < df.size() && i < lastMasterKey_.size(); ++i) {
-        const QVariant& k = lastMasterKey_[i];
+    return df;
+}
+
+// The column of each detail key field that has a master key value (-1 for
+// a name that is no column); worked out once per pass over the rows.
+std::vector<int> DataSet::masterKeyColumns() const {
+    std::vector<int> cols;
+    if (!masterLink_ || !masterKeyValid_) return cols;
+    const QStringList df = detailKeyNames();
+    for (int i = 0; i < df.size() && i < lastMasterKey_.size(); ++i) cols.push_back(fieldDefs_.indexOf(df[i]));
+    return cols;
+}
+
+bool DataSet::masterMatches(const Row& r, const std::vector<int>& masterCols) const {
+    if (!masterLink_ || !masterKeyValid_) return true;
+    for (size_t i = 0; i < masterCols.size(); ++i) {
+        const QVariant& k = lastMasterKey_[qsizetype(i)];
         if (!k.isValid()) return false;
-        const int c = fieldDefs_.indexOf(df[i]);
+        const int c = masterCols[i];
         if (c < 0 || c >= int(r.v.size())) return false;
         const QVariant& v = r.v[size_t(c)];
         if (!v.isValid() || !sameValue(v, k)) return false;
@@ -879,8 +891,10 @@ bool DataSet::masterMatches(const Row& r) const {
     return true;
 }
 
-bool DataSet::rowPasses(const Row& r) const {
-    if (!masterMatches(r)) return false;
+bool DataSet::rowPasses(const Row& r) const { return rowPasses(r, masterKeyColumns()); }
+
+bool DataSet::rowPasses(const Row& r, const std::vector<int>& masterCols) const {
+    if (!masterMatches(r, masterCols)) return false;
     if (!filtered_ || !filterExpr_) return true;
     auto* self = const_cast<DataSet*>(this);
     return filterExpr_->matches([&](const Field* f) { return self->rawValue(r, f); });
@@ -890,8 +904,9 @@ void DataSet::rebuildView() {
     view_.clear();
     view_.reserve(rows_.size());
     const bool all = !(masterLink_ && masterKeyValid_) && !(filtered_ && filterExpr_);
+    const std::vector<int> masterCols = all ? std::vector<int>() : masterKeyColumns();
     for (const auto& r : rows_)
-        if (all || rowPasses(*r)) view_.push_back(r.get());
+        if (all || rowPasses(*r, masterCols)) view_.push_back(r.get());
     viewIndexDirty_ = true;
     keyIndexValid_ = false;
 }
@@ -1005,9 +1020,7 @@ void DataSet::masterChanged(bool force) {
     bool valid = false;
     const QStringList mf = splitNames(masterFields_);
     if (m && !mf.isEmpty()) {
-        QStringList df = splitNames(detailFields_);
-        if (df.isEmpty()) df = indexFields();
-        if (df.isEmpty()) df = mf;
+        const QStringList df = detailKeyNames();
         for (int i = 0; i < mf.size() && i < df.size(); ++i) {
             Field* mfld = m->fieldByName(mf[i]);
             Field* dfld = fieldByName(df[i]);

@@ -261,7 +261,10 @@ private:
     void resyncCurrent();
     void rebuildView();
     bool rowPasses(const Row& r) const;
-    bool masterMatches(const Row& r) const;
+    bool rowPasses(const Row& r, const std::vector<int>& masterCols) const;
+    QStringList detailKeyNames() const;
+    std::vector<int> masterKeyColumns() const;
+    bool masterMatches(const Row& r, const std::vector<int>& masterCols) const;
     void computeCalc(Row& r);
     void ensureCalc(Row& r);
     Row* activeRow() const;
