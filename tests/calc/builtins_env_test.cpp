@@ -1,5 +1,6 @@
 #include "builtins_fixture.h"
 
+#include "common/files.h"
 #include "common/loopback_http_server.h"
 
 #include <QDir>
@@ -10,12 +11,6 @@
 
 namespace builtintest {
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(content);
-}
 
 TEST_F(BuiltinsTest, GetUrlContentReadsTheBodyAsUtf8) {
     testsupport::LoopbackHttpServer server;
@@ -51,8 +46,8 @@ TEST_F(BuiltinsTest, MemoryFunctionsReadTheMemoryStatus) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString meminfo = dir.filePath("meminfo");
-    writeFile(meminfo, "MemTotal:        2097152 kB\nMemFree:          100000 kB\n"
-                       "MemAvailable:    1300000 kB\nBuffers:           1000 kB\n");
+    ASSERT_TRUE(testsupport::writeFile(meminfo, "MemTotal:        2097152 kB\nMemFree:          100000 kB\n"
+                                                "MemAvailable:    1300000 kB\nBuffers:           1000 kB\n"));
     const calc::MemoryStatus m = calc::readMemoryStatus(meminfo);
     EXPECT_EQ(m.totalKB, 2097152u);
     EXPECT_EQ(m.availableKB, 1300000u);
@@ -66,7 +61,7 @@ TEST_F(BuiltinsTest, MemoryFunctionsReadTheMemoryStatus) {
         });
     }
     // Kernels without MemAvailable: free, buffers and cache count as available.
-    writeFile(meminfo, "MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 50 kB\nCached: 250 kB\n");
+    ASSERT_TRUE(testsupport::writeFile(meminfo, "MemTotal: 1000 kB\nMemFree: 100 kB\nBuffers: 50 kB\nCached: 250 kB\n"));
     EXPECT_EQ(calc::readMemoryStatus(meminfo).availableKB, 400u);
     EXPECT_EQ(calc::readMemoryStatus(dir.filePath("absent")).totalKB, 0u);
 
@@ -87,9 +82,9 @@ TEST_F(BuiltinsTest, MacAddressOfTheFirstAdapter) {
     ASSERT_TRUE(root.isValid());
     auto adapter = [&](const char* name, const char* type, const char* index, const char* address) {
         QDir(root.path()).mkpath(name);
-        writeFile(root.filePath(QString(name) + "/type"), type);
-        writeFile(root.filePath(QString(name) + "/ifindex"), index);
-        writeFile(root.filePath(QString(name) + "/address"), address);
+        ASSERT_TRUE(testsupport::writeFile(root.filePath(QString(name) + "/type"), type));
+        ASSERT_TRUE(testsupport::writeFile(root.filePath(QString(name) + "/ifindex"), index));
+        ASSERT_TRUE(testsupport::writeFile(root.filePath(QString(name) + "/address"), address));
     };
     adapter("lo", "772\n", "1\n", "00:00:00:00:00:00\n");
     adapter("dummy0", "1\n", "2\n", "00:00:00:00:00:00\n"); // no address of its own

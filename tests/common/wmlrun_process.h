@@ -1,8 +1,9 @@
 #pragma once
 // Runs build/tools/wmlrun on a deck, as the end-to-end suites do. Header
 // only: the suites' own build gives QK_BINARY_DIR.
+#include "common/files.h"
+
 #include <QByteArray>
-#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -35,12 +36,6 @@ inline WmlrunResult runWmlrun(const QStringList& args, const QStringList& unset 
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
-}
-
-// Writes bytes to path, replacing the file; false when it cannot.
-inline bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 } // namespace testsupport

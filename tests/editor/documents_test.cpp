@@ -9,8 +9,7 @@
 
 using dialogs::Choice;
 using editortest::EditorFixture;
-using editortest::read;
-using editortest::write;
+using testsupport::readFile;
 
 namespace {
 
@@ -63,7 +62,7 @@ TEST_F(DocumentsGui, OpenDetectsTheEncodingAndSaveWritesInItKeepingTheMark) {
     start();
     for (const auto& c : cases) {
         const QString file = path("doc.wml");
-        write(file, c.bytes);
+        ASSERT_TRUE(testsupport::writeFile(file, c.bytes));
         dlg.addFile(file);
         trigger("FileOpenCmd");
         ASSERT_EQ(form->FileName(), file) << c.what;
@@ -76,7 +75,7 @@ TEST_F(DocumentsGui, OpenDetectsTheEncodingAndSaveWritesInItKeepingTheMark) {
         QTest::keyClicks(view, "x");
         EXPECT_EQ(form->StatusText(1), "Modified");
         trigger("FileSaveCmd");
-        EXPECT_EQ(read(file).toHex(), c.saved.toHex()) << c.what;
+        EXPECT_EQ(readFile(file).toHex(), c.saved.toHex()) << c.what;
         EXPECT_FALSE(form->DockPanel()->isModified()) << c.what;
         EXPECT_EQ(form->StatusText(1), "") << c.what;
     }
@@ -91,7 +90,7 @@ TEST_F(DocumentsGui, NewDocumentSavedInADoubleBytePage) {
     EXPECT_EQ(form->StatusText(3), "Encoding: Chinese Traditional (Big5)");
     dlg.addFile(path("t.wml"));
     trigger("FileSaveCmd");  // no folder yet: Save As
-    EXPECT_EQ(read(path("t.wml")).toHex(), "a4a4a4e5a3e1");
+    EXPECT_EQ(readFile(path("t.wml")).toHex(), "a4a4a4e5a3e1");
     EXPECT_EQ(form->FileName(), path("t.wml"));
     EXPECT_EQ(tabTexts().last(), "t.wml");
     EXPECT_EQ(asked(), QStringList({"save: Save As"}));
@@ -120,14 +119,14 @@ TEST_F(DocumentsGui, APageThatCannotHoldTheTextIsRefusedUnlessTheUserAgrees) {
     answers({Choice::Yes});
     dlg.addFile(path("w.wml"));
     trigger("FileSaveAsCmd");
-    EXPECT_EQ(read(path("w.wml")).toHex(), "613f80");
+    EXPECT_EQ(readFile(path("w.wml")).toHex(), "613f80");
     EXPECT_FALSE(form->DockPanel()->isModified());
 }
 
 TEST_F(DocumentsGui, AutodetectTakesThePageOfTheBytesAsLoaded) {
     codepage::setSystemCodePage(950);
     start();
-    write(path("b.wml"), "<a>\xA4\xA4</a>");
+    ASSERT_TRUE(testsupport::writeFile(path("b.wml"), "<a>\xA4\xA4</a>"));
     ASSERT_TRUE(form->LoadDocument(path("b.wml")));
     chooseEncoding(65001);
     EXPECT_EQ(form->DockPanel()->codePage, 65001);
@@ -145,20 +144,20 @@ TEST_F(DocumentsGui, AutodetectTakesThePageOfTheBytesAsLoaded) {
 
 TEST_F(DocumentsGui, SaveAsOverAnExistingFileOnlyWithYes) {
     start();
-    write(path("old.wml"), "old bytes");
+    ASSERT_TRUE(testsupport::writeFile(path("old.wml"), "old bytes"));
     trigger("FileNewCmd");
     form->Editor()->setText("new text");
     answers({Choice::No});
     dlg.addFile(path("old.wml"));
     trigger("FileSaveAsCmd");
-    EXPECT_EQ(read(path("old.wml")), "old bytes");
+    EXPECT_EQ(readFile(path("old.wml")), "old bytes");
     EXPECT_TRUE(form->DockPanel()->isModified());
     EXPECT_EQ(asked(), QStringList({"save: Save As", "yesno: OK to overwrite " + path("old.wml")}));
 
     answers({Choice::Yes});
     dlg.addFile(path("old.wml"));
     trigger("FileSaveAsCmd");
-    EXPECT_EQ(read(path("old.wml")), "new text");
+    EXPECT_EQ(readFile(path("old.wml")), "new text");
     EXPECT_FALSE(form->DockPanel()->isModified());
     EXPECT_EQ(form->Documents()->tabToolTip(form->Documents()->currentIndex()), path("old.wml"));
 }
@@ -184,8 +183,8 @@ TEST_F(DocumentsGui, ClosingADocumentAsksAndDoesWhatTheAnswerSays) {
     start();
     for (const auto& c : cases) {
         QTemporaryDir folder;
-        write(folder.filePath("doc.wml"), "on disk");
-        write(folder.filePath("taken.wml"), "taken");
+        ASSERT_TRUE(testsupport::writeFile(folder.filePath("doc.wml"), "on disk"));
+        ASSERT_TRUE(testsupport::writeFile(folder.filePath("taken.wml"), "taken"));
         if (c.opened)
             ASSERT_TRUE(form->LoadDocument(folder.filePath("doc.wml")));
         else
@@ -202,7 +201,7 @@ TEST_F(DocumentsGui, ClosingADocumentAsksAndDoesWhatTheAnswerSays) {
         EXPECT_EQ(dlg.transcript()[0].request.kind, dialogs::Kind::YesNoCancel) << c.what;
         EXPECT_EQ(dlg.transcript()[0].request.text, "Save changes to " + name + "?") << c.what;
         const QString file = c.opened ? folder.filePath("doc.wml") : folder.filePath(c.saveAs.isEmpty() ? "saved.wml" : c.saveAs);
-        EXPECT_EQ(read(file), c.fileAfter) << c.what;
+        EXPECT_EQ(readFile(file), c.fileAfter) << c.what;
         if (!c.closed) {
             EXPECT_TRUE(form->DockPanel()->isModified()) << c.what;
             form->Editor()->setModified(false);
@@ -213,8 +212,8 @@ TEST_F(DocumentsGui, ClosingADocumentAsksAndDoesWhatTheAnswerSays) {
 
 TEST_F(DocumentsGui, ClosingTheWindowSavesEachDocumentUnderItsOwnName) {
     start();
-    write(path("a.wml"), "A on disk");
-    write(path("b.wml"), "B on disk");
+    ASSERT_TRUE(testsupport::writeFile(path("a.wml"), "A on disk"));
+    ASSERT_TRUE(testsupport::writeFile(path("b.wml"), "B on disk"));
     ASSERT_TRUE(form->LoadDocument(path("b.wml")));
     form->Editor()->setText("B edited");
     ASSERT_TRUE(form->LoadDocument(path("a.wml")));
@@ -224,30 +223,30 @@ TEST_F(DocumentsGui, ClosingTheWindowSavesEachDocumentUnderItsOwnName) {
     // Cancel at the second question: the window stays, the first answer held
     answers({Choice::Yes, Choice::Cancel});
     EXPECT_FALSE(form->close());
-    EXPECT_EQ(read(path("b.wml")), "B edited");
-    EXPECT_EQ(read(path("a.wml")), "A on disk");
+    EXPECT_EQ(readFile(path("b.wml")), "B edited");
+    EXPECT_EQ(readFile(path("a.wml")), "A on disk");
     EXPECT_EQ(form->FileName(), path("a.wml"));
 
     form->Panels()[1]->view()->setText("B again");
     answers({Choice::Yes, Choice::No});  // B, then A
     EXPECT_TRUE(form->close());
-    EXPECT_EQ(read(path("b.wml")), "B again");
-    EXPECT_EQ(read(path("a.wml")), "A on disk");
+    EXPECT_EQ(readFile(path("b.wml")), "B again");
+    EXPECT_EQ(readFile(path("a.wml")), "A on disk");
     EXPECT_EQ(asked(), QStringList({"yesnocancel: Save changes to " + path("b.wml") + "?",
                                     "yesnocancel: Save changes to " + path("a.wml") + "?"}));
 }
 
 TEST_F(DocumentsGui, SaveThatFailsReportsAndKeepsWhatIsOnDiskAndTheChanges) {
     start();
-    write(path("d.wml"), "old");
+    ASSERT_TRUE(testsupport::writeFile(path("d.wml"), "old"));
     ASSERT_TRUE(form->LoadDocument(path("d.wml")));
     form->Editor()->setText("new");
     // the file's place is taken by a folder: the new file cannot replace it
     ASSERT_TRUE(QFile::remove(path("d.wml")));
     ASSERT_TRUE(QDir(dir.path()).mkdir("d.wml"));
-    write(path("d.wml/inside"), "kept");
+    ASSERT_TRUE(testsupport::writeFile(path("d.wml/inside"), "kept"));
     trigger("FileSaveCmd");
-    EXPECT_EQ(editortest::read(path("d.wml/inside")), "kept");
+    EXPECT_EQ(readFile(path("d.wml/inside")), "kept");
     EXPECT_EQ(QDir(path("d.wml")).entryList(QDir::Files), QStringList({"inside"}));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());  // no temporary file left
     EXPECT_TRUE(form->DockPanel()->isModified());
@@ -266,7 +265,7 @@ TEST_F(DocumentsGui, SaveThatFailsReportsAndKeepsWhatIsOnDiskAndTheChanges) {
 
 TEST_F(DocumentsGui, OpeningAFileTwiceGivesTwoPanelsAndAMissingOneNone) {
     start();
-    write(path("d.wml"), "<wml/>");
+    ASSERT_TRUE(testsupport::writeFile(path("d.wml"), "<wml/>"));
     dlg.addFile(path("d.wml"));
     dlg.addFile(path("d.wml"));
     dlg.addFile("");

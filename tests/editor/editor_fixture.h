@@ -3,6 +3,7 @@
 // for the files it opens and saves, and the process state a run changes put
 // back afterwards.
 #include "calc/mysys.h"
+#include "common/files.h"
 #include "common/qtprint.h"
 #include "editor/documentpanel.h"
 #include "editor/remain.h"
@@ -21,17 +22,6 @@
 #include <memory>
 
 namespace editortest {
-
-inline void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(bytes);
-}
-
-inline QByteArray read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
-}
 
 class EditorFixture : public ::testing::Test {
 protected:

@@ -20,7 +20,6 @@
 #include <QTextBlock>
 
 using editortest::EditorFixture;
-using editortest::write;
 
 namespace {
 
@@ -48,7 +47,7 @@ TEST(SchemeForExt, LexersOnlyForTheSchemesThatColour) {
 class MainWindowGui : public EditorFixture {};
 
 TEST_F(MainWindowGui, StartUpOpensTheArgumentThenTheAboutDeckInANewDocument) {
-    write(path("x.wml"), "<wml/>\n");
+    ASSERT_TRUE(testsupport::writeFile(path("x.wml"), "<wml/>\n"));
     start({path("x.wml")});
     EXPECT_EQ(form->windowTitle(), QStringLiteral("QuindleKit " QK_VERSION_STRING));
     EXPECT_TRUE(QRegularExpression("^QuindleKit \\d+\\.\\d+\\.\\d+\\.\\d+$").match(form->windowTitle()).hasMatch());

@@ -14,7 +14,6 @@
 #include <QTextBlock>
 
 using editortest::EditorFixture;
-using editortest::write;
 
 namespace {
 
@@ -26,7 +25,7 @@ protected:
     }
     // Opens the deck written to the temporary folder and runs it.
     void openAndRun(const QByteArray& deck) {
-        write(path("deck.wml"), deck);
+        ASSERT_TRUE(testsupport::writeFile(path("deck.wml"), deck));
         ASSERT_TRUE(form->LoadDocument(path("deck.wml")));
         trigger("FileRunCmd");
     }
@@ -52,7 +51,7 @@ TEST_F(RunCommandE2E, ResultPaneAndLogLineKeyedBySourceLineForEveryKindOfLineEnd
         const std::string what = QByteArray(eol).toHex().toStdString();
         answers();
         earlierRun();
-        write(path("quindle.ini"), "DRIVER=DBX\r\n");
+        ASSERT_TRUE(testsupport::writeFile(path("quindle.ini"), "DRIVER=DBX\r\n"));
         openAndRun(deckFailingOnLine4(eol));
         EXPECT_EQ(form->Memo2()->toPlainText(), "<font color=\"#ff0000\">@</font>y=42") << what;
         const QStringList lines = outputLines();
@@ -85,7 +84,7 @@ TEST_F(RunCommandE2E, WithoutSettingsFileNothingReachesThePanes) {
 TEST_F(RunCommandE2E, ErrorRaisedOutOfTheRunIsLoggedAndShownOnce) {
     start();
     earlierRun();
-    write(path("quindle.ini"), "DRIVER=DBX\n");
+    ASSERT_TRUE(testsupport::writeFile(path("quindle.ini"), "DRIVER=DBX\n"));
     openAndRun("<wml>\n<card id=\"a\" type=\"sub\"/>\n\n<card title=\"no id\"/>\n</wml>\n");
     EXPECT_EQ(outputLines(), QStringList({"000004=card without id"}));
     EXPECT_EQ(form->Memo2()->toPlainText(), "earlier result");
@@ -96,7 +95,7 @@ TEST_F(RunCommandE2E, NewDocumentTakesTheSettingsFileOfTheCurrentDirectory) {
     start();
     trigger("FileNewCmd");
     form->Editor()->setText("<wml><card id=\"a\" type=\"sub\"/></wml>");
-    write(path("quindle.ini"), "DRIVER=DBX\nFONTSIZE=abc\n");
+    ASSERT_TRUE(testsupport::writeFile(path("quindle.ini"), "DRIVER=DBX\nFONTSIZE=abc\n"));
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
     earlierRun();
@@ -112,7 +111,7 @@ TEST_F(RunCommandE2E, NoDocumentNoRun) {
     form->Editor()->setModified(false);
     form->Documents()->tabCloseRequested(0);
     ASSERT_EQ(form->Editor(), nullptr);
-    write(path("quindle.ini"), "DATABASE=missing.db\n");
+    ASSERT_TRUE(testsupport::writeFile(path("quindle.ini"), "DATABASE=missing.db\n"));
     trigger("FileRunCmd");
     EXPECT_TRUE(dlg.transcript().isEmpty());
     EXPECT_TRUE(SessionList().toStringList().isEmpty());
@@ -145,7 +144,7 @@ TEST_F(RunCommandE2E, ConnectionByDriverAndTheDatabaseEngineError) {
     for (const auto& c : cases) {
         answers();
         earlierRun();
-        write(path("quindle.ini"), c.ini);
+        ASSERT_TRUE(testsupport::writeFile(path("quindle.ini"), c.ini));
         openAndRun("<wml>\n<card id=\"a\" type=\"sub\"/>\n</wml>\n");
         // the output pane was cleared by the settings file; the run went on,
         // and its empty result left the result pane as it was
@@ -177,11 +176,12 @@ TEST_F(RunCommandE2E, MariaDbBySettingsReadsUnicodeBack) {
                               "INSERT INTO " + db + ".items VALUES (1, '\u8336\u8449 caf\u00e9'), (2, 'x')"),
               QString());
     const QByteArray secret = "Secr;et}";
-    write(path("quindle.ini"), QString("DRIVER=MYDAC\nSERVER=127.0.0.1:%1\nDATABASE=%2\nUSERNAME=root\n"
-                                       "PASSWORD=\nUNICODE=1\n")
-                                   .arg(server.port())
-                                   .arg(db)
-                                   .toUtf8());
+    ASSERT_TRUE(testsupport::writeFile(path("quindle.ini"),
+                                       QString("DRIVER=MYDAC\nSERVER=127.0.0.1:%1\nDATABASE=%2\nUSERNAME=root\n"
+                                               "PASSWORD=\nUNICODE=1\n")
+                                           .arg(server.port())
+                                           .arg(db)
+                                           .toUtf8()));
     start();
     answers();
     openAndRun("<wml>\n<card id=\"a\" type=\"sub\">\n<dbtable name=\"items\" tablename=\"items\"/>\n"
@@ -193,11 +193,12 @@ TEST_F(RunCommandE2E, MariaDbBySettingsReadsUnicodeBack) {
     // the same settings with a wrong password: the engine error, and the
     // password nowhere
     ASSERT_EQ(server.rootExec("CREATE USER 'e2e_" + db + "'@'127.0.0.1' IDENTIFIED BY 'right'"), QString());
-    write(path("quindle.ini"), QString("DRIVER=MYDAC\nSERVER=127.0.0.1:%1\nDATABASE=%2\nUSERNAME=e2e_%2\n"
-                                       "PASSWORD=%3\n")
-                                   .arg(server.port())
-                                   .arg(db, QString::fromUtf8(secret))
-                                   .toUtf8());
+    ASSERT_TRUE(testsupport::writeFile(path("quindle.ini"),
+                                       QString("DRIVER=MYDAC\nSERVER=127.0.0.1:%1\nDATABASE=%2\nUSERNAME=e2e_%2\n"
+                                               "PASSWORD=%3\n")
+                                           .arg(server.port())
+                                           .arg(db, QString::fromUtf8(secret))
+                                           .toUtf8()));
     answers();
     trigger("FileRunCmd");
     ASSERT_EQ(dlg.transcript().size(), 1) << asked().join(" | ").toStdString();

@@ -3,6 +3,7 @@
 // spreadsheet cards on both platforms, the printer a card asks for, and
 // text-file cards.
 #include "cardfixture.h"
+#include "common/files.h"
 #include "common/outsidereaders.h"
 #include "common/pdfinfo.h"
 #include "platform/codepage/codepage.h"
@@ -393,11 +394,8 @@ TEST(Framed, OnTheServerTheTemplateFileFramesTheOutput) {
         d.wap.FPlaform = TPlaform::Srv;
         d.wap.FStyle = "<not>the desktop's template</not>";
         d.wap.HTML = "before";
-        if (c.templateFile) {
-            QFile f(d.dir.filePath("quindle.htm"));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("\xEF\xBB\xBF" + templ.toUtf8());
-        }
+        if (c.templateFile)
+            ASSERT_TRUE(testsupport::writeFile(d.dir.filePath("quindle.htm"), "\xEF\xBB\xBF" + templ.toUtf8()));
         d.load(cardtest::deck("<![CDATA[body]]>", QString::fromUtf8(c.attrs)));
         d.wap.Run();
         EXPECT_EQ(d.wap.HTML, QString::fromUtf8(c.html).arg(d.dir.filePath("quindle.htm"))) << c.attrs;
@@ -605,11 +603,6 @@ void addLineFunctions(Doc& d) {
     });
 }
 
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 TEST(TextFile, OutputIsWrittenUnderTheNameAsWrittenInItsEncoding) {
@@ -630,7 +623,7 @@ TEST(TextFile, OutputIsWrittenUnderTheNameAsWrittenInItsEncoding) {
         addLineFunctions(d);
         d.run(cardtest::deck("<ext exp=\"PUTLINE('a')\"/><ext exp=\"PUTLINE('caf&#233;')\"/>",
                              QString::fromUtf8(c.attrs)));
-        EXPECT_EQ(fileBytes(d.dir.filePath(QString::fromUtf8(c.file))), c.bytes) << c.attrs;
+        EXPECT_EQ(testsupport::readFile(d.dir.filePath(QString::fromUtf8(c.file))), c.bytes) << c.attrs;
         EXPECT_FALSE(QFile::exists(d.dir.filePath("OUT.TXT"))) << c.attrs;
         EXPECT_EQ(d.wap.IO, QString()) << c.attrs;
         EXPECT_EQ(d.wap.CSV, nullptr) << c.attrs;
@@ -654,10 +647,7 @@ TEST(TextFile, InputIsReadUnderItsNameElseIgnoringCase) {
     for (const auto& c : cases) {
         PrintDoc d;
         addLineFunctions(d);
-        QFile f(d.dir.filePath(QString::fromUtf8(c.file)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(c.bytes);
-        f.close();
+        ASSERT_TRUE(testsupport::writeFile(d.dir.filePath(QString::fromUtf8(c.file)), c.bytes));
         d.run(cardtest::deck("$(LINES)", QString::fromUtf8(c.attrs)));
         EXPECT_EQ(d.wap.HTML, QString::fromUtf8(c.html)) << c.attrs;
         EXPECT_EQ(d.wap.CSV, nullptr) << c.attrs;

@@ -1,6 +1,7 @@
 // Where a card's files go and how its text files are read and written.
 #include "runtime/outputfiles.h"
 
+#include "common/files.h"
 #include "common/qtprint.h"
 #include "platform/codepage/codepage.h"
 #include "platform/strings/stringlist.h"
@@ -13,17 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 QString documents() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
@@ -59,9 +49,9 @@ TEST(OutputFiles, CardIdBecomesAPlainFileName) {
 TEST(OutputFiles, AnExistingFileGetsTheNextFreeCounter) {
     QTemporaryDir dir;
     EXPECT_EQ(UniqueFilePath(dir.path(), "Report", ".xlsx"), dir.filePath("Report.xlsx"));
-    writeBytes(dir.filePath("Report.xlsx"), "x");
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("Report.xlsx"), "x"));
     EXPECT_EQ(UniqueFilePath(dir.path(), "Report", ".xlsx"), dir.filePath("Report (2).xlsx"));
-    writeBytes(dir.filePath("Report (2).xlsx"), "x");
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("Report (2).xlsx"), "x"));
     QDir(dir.path()).mkdir("Report (3).xlsx");  // a folder of that name is taken too
     EXPECT_EQ(UniqueFilePath(dir.path(), "Report", ".xlsx"), dir.filePath("Report (4).xlsx"));
     // another case is another name on Linux
@@ -70,7 +60,7 @@ TEST(OutputFiles, AnExistingFileGetsTheNextFreeCounter) {
 
 TEST(OutputFiles, TheDocumentsFolderStandsInForAFolderThatCannotTakeTheFile) {
     QTemporaryDir dir;
-    writeBytes(dir.filePath("plain"), "x");
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("plain"), "x"));
     const struct {
         QString document;
         QString folder;
@@ -102,11 +92,11 @@ TEST(OutputFiles, TheDocumentsFolderStandsInForAFolderThatCannotTakeTheFile) {
 TEST(OutputFiles, AnInputFileIsFoundUnderItsNameElseIgnoringCase) {
     QTemporaryDir dir;
     const QString deck = dir.filePath("deck.wml");
-    writeBytes(dir.filePath("OUT.TXT"), "x");
-    writeBytes(dir.filePath("data.txt"), "x");
-    writeBytes(dir.filePath("DATA.TXT"), "x");
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("OUT.TXT"), "x"));
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("data.txt"), "x"));
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("DATA.TXT"), "x"));
     ASSERT_TRUE(QDir().mkpath(documents()));
-    writeBytes(QDir(documents()).filePath("only-in-docs.txt"), "x");
+    ASSERT_TRUE(testsupport::writeFile(QDir(documents()).filePath("only-in-docs.txt"), "x"));
     const struct {
         QString document, name, found;
     } cases[] = {
@@ -147,7 +137,7 @@ TEST(OutputFiles, TextLinesAreReadInTheirEncoding) {
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
-        writeBytes(dir.filePath("in.txt"), c.bytes);
+        ASSERT_TRUE(testsupport::writeFile(dir.filePath("in.txt"), c.bytes));
         strings::StringList lines;
         lines.add("old");
         LoadTextLines(dir.filePath("in.txt"), c.utf8, lines);
@@ -174,7 +164,7 @@ TEST(OutputFiles, TextLinesAreWrittenWithCrLfInTheirEncoding) {
         for (const QString& l : c.lines)
             lines.add(l);
         SaveTextLines(dir.filePath("out.txt"), c.utf8, lines);
-        EXPECT_EQ(readBytes(dir.filePath("out.txt")), c.bytes) << c.lines.join('|').toStdString();
+        EXPECT_EQ(testsupport::readFile(dir.filePath("out.txt")), c.bytes) << c.lines.join('|').toStdString();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "calc/mysys.h"
+#include "common/files.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/codepage/codepage.h"
 #include "runtime/mywap.h"
@@ -10,12 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 class RunSettingsTest : public ::testing::Test {
 protected:
@@ -44,7 +39,7 @@ TEST_F(RunSettingsTest, KeysIgnoringCaseAndTheSessionValuesTheCommandAdds) {
          {"FONTNAME=Arial", "FONTSIZE=12", "EditMask=!9999/99/99;1;"}},
     };
     for (const auto& c : cases) {
-        write(dir.filePath("quindle.ini"), c.ini);
+        ASSERT_TRUE(testsupport::writeFile(dir.filePath("quindle.ini"), c.ini));
         const RunSettings s = RunCommand::readSettings(dir.path(), "secret8x");
         EXPECT_TRUE(s.found);
         EXPECT_EQ(s.driver, c.driver) << c.ini.constData();
@@ -56,14 +51,14 @@ TEST_F(RunSettingsTest, KeysIgnoringCaseAndTheSessionValuesTheCommandAdds) {
     }
     // FONTSIZE from an earlier run does not stay
     EXPECT_EQ(SessionList().value(u"FONTSIZE"), "12");
-    write(dir.filePath("quindle.ini"), "DRIVER=DBX\n");
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("quindle.ini"), "DRIVER=DBX\n"));
     RunCommand::readSettings(dir.path(), "x");
     EXPECT_EQ(SessionList().value(u"FONTSIZE"), "10");
     EXPECT_EQ(SessionList().value(u"FONTNAME"), "Default");
 }
 
 TEST_F(RunSettingsTest, DateFormatSetsTheProcessFormats) {
-    write(dir.filePath("quindle.ini"), "DATEFORMAT=dd-mm-yy\n");
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("quindle.ini"), "DATEFORMAT=dd-mm-yy\n"));
     RunCommand::readSettings(dir.path(), "x");
     const rtl::FormatSettings& f = rtl::FormatSettings::global();
     EXPECT_EQ(f.shortDateFormat, "dd-mm-yy");
@@ -76,7 +71,7 @@ TEST_F(RunSettingsTest, DateFormatSetsTheProcessFormats) {
 
 TEST_F(RunSettingsTest, WithoutTheFileNothingIsTouched) {
     SessionList().add("kept=1");
-    write(dir.filePath("quindle.htm"), "<html/>");
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("quindle.htm"), "<html/>"));
     const RunSettings s = RunCommand::readSettings(dir.path(), "x");
     EXPECT_FALSE(s.found);
     EXPECT_TRUE(s.templateText.isEmpty());
@@ -84,14 +79,14 @@ TEST_F(RunSettingsTest, WithoutTheFileNothingIsTouched) {
 }
 
 TEST_F(RunSettingsTest, TemplateByItsByteOrderMarkElseTheSystemCodePage) {
-    write(dir.filePath("quindle.ini"), "DRIVER=DBX\n");
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("quindle.ini"), "DRIVER=DBX\n"));
     ASSERT_TRUE(codepage::setSystemCodePage(950));
     const std::pair<QByteArray, QString> cases[] = {
         {"\xEF\xBB\xBF<b>\xE4\xB8\xAD</b>", QString::fromUtf8("<b>\u4e2d</b>")},
         {"<b>\xA4\xA4</b>", QString::fromUtf8("<b>\u4e2d</b>")},
     };
     for (const auto& [bytes, want] : cases) {
-        write(dir.filePath("quindle.htm"), bytes);
+        ASSERT_TRUE(testsupport::writeFile(dir.filePath("quindle.htm"), bytes));
         EXPECT_EQ(RunCommand::readSettings(dir.path(), "x").templateText, want);
     }
 }
@@ -112,7 +107,7 @@ TEST_F(RunSettingsTest, ErrorOutOfTheRunIsLoggedOnlyWhereTheRunLogs) {
     for (const auto& c : cases) {
         QTemporaryDir folder;
         if (c.settings)
-            write(folder.filePath("quindle.ini"), "DRIVER=DBX\n");
+            ASSERT_TRUE(testsupport::writeFile(folder.filePath("quindle.ini"), "DRIVER=DBX\n"));
         MemoryLogSink log;
         TWap earlier;  // a line left in the pane by an earlier run
         earlier.FLogMessage = &log;

@@ -2,6 +2,7 @@
 // connection that cannot be opened, and the order in which a run frees its
 // document object and its connection.
 #include "calc/mysys.h"
+#include "common/files.h"
 #include "platform/component/component.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/formatsettings.h"
@@ -19,12 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 class RunConnection : public ::testing::Test {
 protected:
@@ -58,7 +53,7 @@ TEST_F(RunConnection, DriverNamesTheConnectionComparedExactly) {
         {"DATABASE=shop.db\nUSERNAME=u\nPASSWORD=p\n", Kind::Sqlite, "", "shop.db", "u", "p", false},
     };
     for (const auto& c : cases) {
-        write(dir.filePath("quindle.ini"), c.ini);
+        ASSERT_TRUE(testsupport::writeFile(dir.filePath("quindle.ini"), c.ini));
         const RunSettings settings = RunCommand::readSettings(dir.path(), "x");
         const auto s = DriverConnector::connectionSettings(settings, dir.path());
         ASSERT_EQ(s.has_value(), c.kind.has_value()) << c.ini.constData();
@@ -142,7 +137,7 @@ TEST_F(RunConnection, EmbeddedEngineOpensTheFileBesideTheDeckAndFreesItAfterTheD
         ASSERT_TRUE(q.exec("insert into items values(1, '茶')"));
     }
     QSqlDatabase::removeDatabase("build-shop");
-    write(dir.filePath("quindle.ini"), "DATABASE=shop.db\n");
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("quindle.ini"), "DATABASE=shop.db\n"));
 
     QObject owner;
     WatchingConnector connector(&owner);
@@ -196,7 +191,7 @@ TEST_F(RunConnection, ConnectionThatCannotBeOpenedShowsDatabaseEngineErrorAndThe
          "DRIVER=MSDAC\nSERVER=127.0.0.1,1\nDATABASE=d\nUSERNAME=sa\nPASSWORD=" + secret.toUtf8() + "\n", ""},
     };
     for (const auto& c : cases) {
-        write(dir.filePath("quindle.ini"), c.ini);
+        ASSERT_TRUE(testsupport::writeFile(dir.filePath("quindle.ini"), c.ini));
         dialogs::ScriptedService dlg;
         MemoryLogSink log;
         RunCommand run;
@@ -228,7 +223,7 @@ class SessionPassword : public ::testing::Test {
 protected:
     void SetUp() override {
         QFile::remove(userConfigFile());
-        write(dir.filePath("defaults.conf"), "; shipped\n[Editor]\nSessionPassword=7romelka\n");
+        ASSERT_TRUE(testsupport::writeFile(dir.filePath("defaults.conf"), "; shipped\n[Editor]\nSessionPassword=7romelka\n"));
     }
     void TearDown() override { QFile::remove(userConfigFile()); }
     QTemporaryDir dir;
@@ -247,11 +242,7 @@ TEST_F(SessionPassword, FirstUseCopiesTheDefaultIntoAFileOnlyTheUserCanRead) {
 
     // changed by the user: the user's value stays, whatever the default says (a
     // value of another length: one process caches the file by its size and time)
-    {
-        QFile f(userConfigFile());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[Editor]\nSessionPassword=changed by the user\n");
-    }
+    ASSERT_TRUE(testsupport::writeFile(userConfigFile(), "[Editor]\nSessionPassword=changed by the user\n"));
     EXPECT_EQ(sessionPasswordSetting(dir.filePath("defaults.conf")), "changed by the user");
 }
 
@@ -259,7 +250,7 @@ TEST_F(SessionPassword, WithoutTheDefaultFileItIsEmptyAndTheSessionLeavesItOut) 
     EXPECT_EQ(sessionPasswordSetting(dir.filePath("none.conf")), QString());
     EXPECT_FALSE(QFileInfo::exists(userConfigFile()));
     QTemporaryDir deck;
-    write(deck.filePath("quindle.ini"), "PASSWORD=dbpw\nX=1\n");
+    ASSERT_TRUE(testsupport::writeFile(deck.filePath("quindle.ini"), "PASSWORD=dbpw\nX=1\n"));
     RunCommand::readSettings(deck.path(), sessionPasswordSetting(dir.filePath("none.conf")));
     // the file's PASSWORD line is the same key: the empty setting removes it
     EXPECT_EQ(SessionList().indexOfName(u"password"), -1);

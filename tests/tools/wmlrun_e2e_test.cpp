@@ -13,7 +13,6 @@ using Result = testsupport::WmlrunResult;
 
 Result runner(const QStringList& args, const QStringList& unset = {}) { return testsupport::runWmlrun(args, unset); }
 
-void write(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(testsupport::writeFile(path, bytes)); }
 
 struct UsageCase {
     QStringList args;
@@ -55,7 +54,7 @@ TEST(WmlrunE2E, DeckThatIsNotWellFormedExitsTwoWithItsPosition) {
     for (const auto& c : cases) {
         QTemporaryDir dir;
         const QString path = dir.filePath("deck.wml");
-        write(path, c.deck);
+        ASSERT_TRUE(testsupport::writeFile(path, c.deck));
         const Result r = runner({path});
         EXPECT_EQ(r.status, 2) << c.deck.constData();
         EXPECT_EQ(QString::fromUtf8(r.err), "wmlrun: " + path + ":" + c.where + "\n") << c.deck.constData();
@@ -76,7 +75,7 @@ TEST(WmlrunE2E, MissingDeckExitsTwo) {
 TEST(WmlrunE2E, DeckWithoutOutputPrintsNothingButItsWindowAndExitsZero) {
     QTemporaryDir dir;
     const QString path = dir.filePath("deck.wml");
-    write(path, "<?xml version=\"1.0\" encoding=\"big5\"?>\r\n<wml>\r\n<card id=\"a\" title=\"\xA4\xA4\"/>\r\n</wml>\r\n");
+    ASSERT_TRUE(testsupport::writeFile(path, "<?xml version=\"1.0\" encoding=\"big5\"?>\r\n<wml>\r\n<card id=\"a\" title=\"\xA4\xA4\"/>\r\n</wml>\r\n"));
     // Without a display or a platform named it runs offscreen, and Qt's own
     // notes (no runtime folder) stay off standard error.
     const Result r = runner({"--answer", "no", path},
@@ -110,9 +109,9 @@ TEST(WmlrunE2E, ErrorOutOfTheRunIsLoggedShownAndExitsOne) {
     for (const auto& c : cases) {
         QTemporaryDir dir;
         const QString path = dir.filePath("deck.wml");
-        write(path, c.deck);
+        ASSERT_TRUE(testsupport::writeFile(path, c.deck));
         if (!c.ini.isEmpty())
-            write(dir.filePath("quindle.ini"), c.ini);
+            ASSERT_TRUE(testsupport::writeFile(dir.filePath("quindle.ini"), c.ini));
         const Result r = runner({path});
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_EQ(QString::fromUtf8(r.err), QString::fromUtf8(c.err)) << c.what;
@@ -146,7 +145,7 @@ TEST(WmlrunE2E, CardWindowsAreReportedAndClosed) {
     for (const auto& c : cases) {
         QTemporaryDir dir;
         const QString path = dir.filePath("deck.wml");
-        write(path, c.deck);
+        ASSERT_TRUE(testsupport::writeFile(path, c.deck));
         const Result r = runner(c.args + QStringList{path});
         EXPECT_EQ(r.status, 0) << c.what << r.err.constData();
         EXPECT_EQ(r.out, c.out) << c.what;
