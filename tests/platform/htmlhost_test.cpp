@@ -3,6 +3,7 @@
 #include "platform/html/htmlhost.h"
 #include "platform/printers/printers.h"
 
+#include "common/htmlpages.h"
 #include "common/outsidereaders.h"
 #include "common/pdfinfo.h"
 #include "common/qtprint.h"
@@ -10,7 +11,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
-#include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -42,17 +42,6 @@ int pageOf(HtmlHost& host, const QString& text) {
         return -1;
     const QRectF r = doc.documentLayout()->blockBoundingRect(c.block());
     return int(r.top() / doc.pageSize().height());
-}
-
-QImage render(const HtmlHost& host, int index) {
-    const QSizeF size = host.pages().pageSize();
-    QImage img(size.toSize(), QImage::Format_RGB32);
-    img.setDotsPerMeterX(3780);
-    img.setDotsPerMeterY(3780);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    host.pages().play(p, index);
-    return img;
 }
 
 QString pdfText(const QString& path, int page) { return qktest::pdfPageText(path, page); }
@@ -159,7 +148,7 @@ TEST(HtmlPages, LaidOutAtNinetySixPixelsPerInchInsideTheMargins) {
                                  "<tr><td bgcolor=\"#000000\">&nbsp;</td></tr></table>"));
         ASSERT_TRUE(host.paginate(c.page));
         EXPECT_EQ(host.pages().pageSize().toSize(), c.pixels);
-        const QImage img = render(host, 0);
+        const QImage img = testsupport::renderPage(host, 0);
         // The black cell spans the width between the margins, from the top margin on.
         int left = -1, right = -1, top = -1;
         for (int y = 0; y < img.height() && top < 0; ++y)
@@ -239,7 +228,7 @@ TEST(HtmlImages, RequestsGetTheAddressAsWrittenAndPicturesShow) {
     want.sort();
     EXPECT_EQ(asked, want);
     // Six 40 x 10 pictures are given (the first twice): 6 x 400 red pixels.
-    EXPECT_EQ(countPixels(render(host, 0), qRgb(255, 0, 0)), 6 * 400);
+    EXPECT_EQ(countPixels(testsupport::renderPage(host, 0), qRgb(255, 0, 0)), 6 * 400);
 }
 
 TEST(HtmlPrint, AThreePageReportPrintsThreePdfPages) {

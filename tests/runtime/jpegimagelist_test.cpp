@@ -5,6 +5,7 @@
 #include "runtime/myHtm.h"
 #include "runtime/mywap.h"
 
+#include "common/htmlpages.h"
 #include "platform/html/htmlhost.h"
 #include "platform/jpeg/jpeg.h"
 
@@ -249,15 +250,7 @@ TEST(JPEGImageList, APictureOfTheRunAppearsOnTheDocumentsPages) {
     host.load(QStringLiteral("<p>chart</p><img border=\"0\" src=\"") + TJPEGImageList::NameOf(n) +
               QStringLiteral(".jpg\"/>"));
     ASSERT_TRUE(host.paginate(html::PageGeometry{}));
-    const QSizeF size = host.pages().pageSize();
-    QImage page(size.toSize(), QImage::Format_RGB32);
-    page.setDotsPerMeterX(3780);
-    page.setDotsPerMeterY(3780);
-    page.fill(Qt::white);
-    {
-        QPainter p(&page);
-        host.pages().play(p, 0);
-    }
+    const QImage page = testsupport::renderPage(host, 0);
     int blue = 0, red = 0;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x) {

@@ -1,5 +1,6 @@
 // The document's HTML viewer: image requests downloaded and re-encoded as
 // JPEG, and pictures that reach the laid-out page.
+#include "common/htmlpages.h"
 #include "common/loopback_http_server.h"
 #include "common/qtprint.h"
 #include "platform/jpeg/jpeg.h"
@@ -106,15 +107,7 @@ TEST(ViewerImageRequest, AViewerPictureReachesTheLaidOutPage) {
         html::HtmlHost& viewer = wap.Viewer()->Viewer;
         viewer.load(QStringLiteral("<p><img src=\"%1\"></p>").arg(server.url(QString::fromLatin1(c.path))));
         ASSERT_TRUE(viewer.paginate(html::PageGeometry{}));
-        const QSizeF size = viewer.pages().pageSize();
-        QImage page(size.toSize(), QImage::Format_RGB32);
-        page.setDotsPerMeterX(3780);
-        page.setDotsPerMeterY(3780);
-        page.fill(Qt::white);
-        {
-            QPainter p(&page);
-            viewer.pages().play(p, 0);
-        }
+        const QImage page = testsupport::renderPage(viewer, 0);
         int red = 0;
         for (int y = 0; y < 200; ++y)
             for (int x = 0; x < 200; ++x)
