@@ -57,11 +57,7 @@ constexpr double kMsPerDay = 86400000.0;
 
 double toDateTime(const QDate& d) { return double(d.toJulianDay() - kBaseJulian); }
 double toDateTime(const QTime& t) { return t.msecsSinceStartOfDay() / kMsPerDay; }
-double toDateTime(const QDateTime& dt) {
-    const double days = toDateTime(dt.date());
-    const double frac = toDateTime(dt.time());
-    return days >= 0 ? days + frac : days - frac;
-}
+double toDateTime(const QDateTime& dt) { return rtl::DateTimeFromQDateTime(dt); }
 
 var::Variant toVariant(FieldType t, const QVariant& v) {
     if (!v.isValid()) return var::Variant::null();
