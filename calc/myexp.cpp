@@ -21,11 +21,6 @@ const rtl::FormatSettings& pointSettings() {
     return fs;
 }
 
-inline char16_t upperChar(char16_t c) {
-    if (c < 128) return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
-    return QChar(c).toUpper().unicode();
-}
-
 // FNV-1a over UTF-16 units.
 constexpr quint32 kHashSeed = 2166136261u;
 inline quint32 hashStep(quint32 h, char16_t c) { return (h ^ c) * 16777619u; }
@@ -37,13 +32,13 @@ quint32 hashOf(QStringView upper) {
 }
 
 // A name upper-cased per character (lengths never change) with its hash,
-// on the stack for the usual short names.
+// on the stack for the usual short names; one pass does both.
 struct UpperName {
     QVarLengthArray<char16_t, 64> buf;
     quint32 hash = kHashSeed;
     explicit UpperName(QStringView s) : buf(s.size()) {
         for (qsizetype i = 0; i < s.size(); ++i) {
-            const char16_t c = upperChar(s[i].unicode());
+            const char16_t c = rtl::UpperChar(s[i].unicode());
             buf[i] = c;
             hash = hashStep(hash, c);
         }

@@ -3,7 +3,6 @@
 #include "platform/rtl/strutils.h"
 
 #include <QHash>
-#include <QVarLengthArray>
 #include <memory>
 #include <unordered_map>
 
@@ -16,20 +15,6 @@ namespace {
 
 // Names are compared by their per-character upper case.
 QString nameKey(QStringView name) { return rtl::AnsiUpperCase(name); }
-
-// nameKey on the stack, for probing the index: lookups must not allocate.
-class ProbeKey {
-public:
-    explicit ProbeKey(QStringView name) : buf_(name.size()) {
-        for (qsizetype i = 0; i < name.size(); ++i)
-            buf_[i] = name[i].toUpper();
-    }
-    // Valid while this object lives.
-    QString key() const { return QString::fromRawData(buf_.constData(), buf_.size()); }
-
-private:
-    QVarLengthArray<QChar, 64> buf_;
-};
 
 struct OwnedList {
     QList<QObject*> list;
@@ -283,7 +268,7 @@ QObject* findComponent(const QObject* owner, QStringView name) {
     if (!e || !e->owned)
         return nullptr;
     if (!e->owned->hasDuplicates)
-        return e->owned->byName.value(ProbeKey(name).key());
+        return e->owned->byName.value(rtl::UpperCased(name).rawString());
     for (QObject* c : std::as_const(e->owned->list)) {
         if (rtl::SameUpper(c->objectName(), name))
             return c;

@@ -4,6 +4,7 @@
 // indexes happens here, so callers never adjust positions by hand.
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 #include <QtGlobal>
 
 namespace rtl {
@@ -41,6 +42,31 @@ QString AnsiLowerCase(QStringView s);
 // AnsiUpperCase(a) == AnsiUpperCase(b), without building either: names are
 // compared this way on every lookup.
 bool SameUpper(QStringView a, QStringView b);
+
+// One character of AnsiUpperCase, ASCII without the table lookup.
+inline char16_t UpperChar(char16_t c) {
+    if (c < 128)
+        return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    return QChar(c).toUpper().unicode();
+}
+
+// AnsiUpperCase(s) on the stack for the usual short names: tables keyed by
+// upper-cased names are probed without allocating.
+class UpperCased {
+public:
+    explicit UpperCased(QStringView s) : buf_(s.size()) {
+        for (qsizetype i = 0; i < s.size(); ++i)
+            buf_[i] = UpperChar(s[i].unicode());
+    }
+    QStringView view() const { return QStringView(buf_.constData(), buf_.size()); }
+    // A QString over the buffer, no copy; valid while this object lives.
+    QString rawString() const {
+        return QString::fromRawData(reinterpret_cast<const QChar*>(buf_.constData()), buf_.size());
+    }
+
+private:
+    QVarLengthArray<char16_t, 64> buf_;
+};
 
 // Ordinal comparisons: the difference of the first differing code units,
 // else the difference of the lengths. CompareText folds a-z onto A-Z.

@@ -113,6 +113,18 @@ TEST(RtlStrings, SameUpperComparesPerCharacterUpperCase) {
     }
 }
 
+TEST(RtlStrings, UpperCasedOnTheStackIsAnsiUpperCase) {
+    const QString texts[] = {
+        "", "edit1", QString::fromUtf8("straße école ς"), QString::fromUtf8("客戶名稱"),
+        QString(100, u'x') + "_end",  // longer than the stack part of the buffer
+    };
+    for (const QString& t : texts) {
+        const rtl::UpperCased upper(t);
+        EXPECT_EQ(upper.view(), rtl::AnsiUpperCase(t)) << t.toStdString();
+        EXPECT_EQ(upper.rawString(), rtl::AnsiUpperCase(t)) << t.toStdString();
+    }
+}
+
 TEST(RtlStrings, OrdinalComparisonsAnswerTheDifference) {
     struct Row { const char* a; const char* b; int str; int text; };
     const Row rows[] = {
