@@ -87,10 +87,11 @@ protected:
         }
     }
     ~DataSetNames() override {
-        // Owners made by a test give back what they hold before they go.
-        for (auto& g : globals) {
-            for (QObject* c : component::components(g.get()))
-                component::removeComponent(g.get(), c);
+        // Owners made by a test give what they hold back to its first owner,
+        // under its first name, before they go: it is freed with that owner.
+        for (const Lent& l : lent) {
+            component::setName(l.c, l.name);
+            component::insertComponent(l.owner, l.c);
         }
     }
 
@@ -103,6 +104,7 @@ protected:
         auto g = std::make_unique<QObject>();
         g->setObjectName(owner);
         component::registerGlobal(g.get());
+        lent.push_back({c, component::ownerOf(c), c->objectName()});
         component::setName(c, name);
         component::insertComponent(g.get(), c);
         globals.push_back(std::move(g));
@@ -118,6 +120,12 @@ protected:
     strings::StringList list;
     std::map<QString, QObject*> components;
     std::vector<std::unique_ptr<QObject>> globals;
+    struct Lent {
+        QObject* c;
+        QObject* owner;
+        QString name;
+    };
+    std::vector<Lent> lent;
     std::vector<std::pair<QObject*, QString>> lookups;
     TParser p;
 };
