@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QTime>
 #include <cmath>
+#include <utility>
 
 namespace db {
 
@@ -239,10 +240,18 @@ QString SqlDialect::quoteTable(const QString& table) const {
     return parts.join(u'.');
 }
 
-Statement SqlDialect::columnsQuery(const QString& table) const {
+namespace {
+// "schema.table" as its schema (empty when none) and table name.
+std::pair<QString, QString> splitSchema(const QString& table) {
     const int dot = table.lastIndexOf(u'.');
-    const QString schema = dot >= 0 ? table.left(dot) : QString();
-    const QString name = dot >= 0 ? table.mid(dot + 1) : table;
+    if (dot < 0)
+        return {QString(), table};
+    return {table.left(dot), table.mid(dot + 1)};
+}
+} // namespace
+
+Statement SqlDialect::columnsQuery(const QString& table) const {
+    const auto [schema, name] = splitSchema(table);
     switch (kind_) {
     case Kind::Sqlite:
         if (!schema.isEmpty())
@@ -269,9 +278,7 @@ Statement SqlDialect::columnsQuery(const QString& table) const {
 }
 
 Statement SqlDialect::indexesQuery(const QString& table) const {
-    const int dot = table.lastIndexOf(u'.');
-    const QString schema = dot >= 0 ? table.left(dot) : QString();
-    const QString name = dot >= 0 ? table.mid(dot + 1) : table;
+    const auto [schema, name] = splitSchema(table);
     switch (kind_) {
     case Kind::Sqlite:
         if (!schema.isEmpty())
