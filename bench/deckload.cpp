@@ -1,7 +1,7 @@
 // link: qk_runtime
 // Loading a deck with its source lines (LoadFromString + Parse), the first
 // step of every run.
-#include "runtime/mywap.h"
+#include "runtime/document/mywap.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -5,8 +5,8 @@
 #include "calc/myexp.h"
 #include "platform/component/component.h"
 #include "platform/db/dataset.h"
-#include "runtime/DataMod.h"
-#include "runtime/mywap.h"
+#include "runtime/document/DataMod.h"
+#include "runtime/document/mywap.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

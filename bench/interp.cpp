@@ -4,7 +4,7 @@
 // the dispatch of a block of plain statements.
 #include "calc/myexp.h"
 #include "platform/db/dataset.h"
-#include "runtime/mywap.h"
+#include "runtime/document/mywap.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

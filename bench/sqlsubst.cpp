@@ -4,7 +4,7 @@
 // Statements per second for a typical template, and for templates of growing
 // length (the time per character must not grow with the length).
 #include "calc/myexp.h"
-#include "runtime/sqlsubst.h"
+#include "runtime/data/sqlsubst.h"
 
 #include <benchmark/benchmark.h>
 

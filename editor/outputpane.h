@@ -1,7 +1,7 @@
 #pragma once
 // The output pane: the log lines of a run ("000004=message"), and a click on
 // one of them names the source line it was logged for.
-#include "runtime/logsink.h"
+#include "runtime/document/logsink.h"
 
 #include <QPlainTextEdit>
 

@@ -10,9 +10,9 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/xml/xml.h"
-#include "runtime/mywap.h"
-#include "runtime/runcommand.h"
-#include "runtime/runsession.h"
+#include "runtime/document/mywap.h"
+#include "runtime/run/runcommand.h"
+#include "runtime/run/runsession.h"
 
 #include <QAction>
 #include <QCalendarWidget>

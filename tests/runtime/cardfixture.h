@@ -7,10 +7,10 @@
 #include "platform/component/component.h"
 #include "platform/db/field.h"
 #include "platform/dialogs/dialogs.h"
-#include "runtime/DataMod.h"
-#include "runtime/logsink.h"
-#include "runtime/mywap.h"
-#include "runtime/runhost.h"
+#include "runtime/document/DataMod.h"
+#include "runtime/document/logsink.h"
+#include "runtime/document/mywap.h"
+#include "runtime/document/runhost.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -11,12 +11,12 @@
 // or declares an encoding that cannot be decoded.
 #include "platform/dialogs/dialogs.h"
 #include "platform/xml/xml.h"
-#include "runtime/logsink.h"
-#include "runtime/mywap.h"
-#include "runtime/runcommand.h"
-#include "runtime/runhost.h"
+#include "runtime/document/logsink.h"
+#include "runtime/document/mywap.h"
+#include "runtime/run/runcommand.h"
+#include "runtime/document/runhost.h"
 
-#include "runtime/outputfiles.h"
+#include "runtime/output/outputfiles.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>

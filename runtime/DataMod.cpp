@@ -1,8 +1,0 @@
-#include "runtime/DataMod.h"
-
-#include "platform/component/component.h"
-
-TDM::TDM(QObject* owner) {
-    if (owner)
-        component::insertComponent(owner, this);
-}

@@ -1,5 +1,0 @@
-// Method calls on components (call, invoke). Not built yet: they do nothing.
-#include "runtime/mywap.h"
-
-void TCard::_call(xml::Node) {}
-void TCard::_invoke(xml::Node) {}

@@ -1,4 +1,0 @@
-// Cross tabulation (cross). Not built yet: it does nothing in any mode.
-#include "runtime/mywap.h"
-
-void TCard::_cross(xml::Node) {}

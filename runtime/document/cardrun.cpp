@@ -1,0 +1,156 @@
+// The run of one card: its run state reset, its device and print attributes
+// read, its output produced on the device; and the template blocks that
+// framed output and `section` insert.
+#include "platform/rtl/strutils.h"
+#include "runtime/document/mywap.h"
+#include "runtime/document/scopeguard.h"
+
+#include <QStringList>
+#include <QWidget>
+
+namespace {
+
+constexpr TColor kSilver = 0xC0C0C0;
+
+// "skip;LM;TM;RM;BM;HM;FM": the list ends at its last value, fields without
+// a value keep what they held.
+void readMargins(TWap* wap, const QString& text) {
+    double* fields[] = {&wap->LM, &wap->TM, &wap->RM, &wap->BM, &wap->HM, &wap->FM};
+    const QStringList parts = text.split(u';');
+    for (qsizetype i = 1; i < parts.size() && i <= 6; ++i)
+        *fields[i - 1] = rtl::StrToInt(parts[i]);
+}
+
+} // namespace
+
+bool TCard::Run(strings::StringList* Params) {
+    // A card whose window is up keeps it: a second run (a timer, a go to the
+    // card itself) would reset the tables, lists and datasets it works on.
+    if (NEO && NEO->isVisible()) {
+        FWap->msg(FName + QStringLiteral(" is already open"));
+        return false;
+    }
+    FEventNames.clear();
+    FFunNames.clear();
+    FList.clear();
+    FParams = Params;
+    SrcPos = FWap->DataSources.count();
+    LnkPos = FWap->DataSets.count();
+    LupPos = FWap->Lup.count();
+    Enable = true;
+    IsExit = false;
+    // A break outside every loop stops the card for this run only.
+    BrkAry[0] = false;
+    FDevice = QStringLiteral("WAP");
+    FDeviceText = FDevice;
+    FWap->myEncoding = QStringLiteral("ANSI");
+    TPrintJob job;
+    frmWidth = 0;
+    frmHeight = 0;
+
+    ReadAttributes(MyTag, 0, [&](std::string_view a, QString v) {
+        if (a == "type" || a == "device") {
+            FDevice = rtl::AnsiUpperCase(v);
+            FDeviceText = v;
+            if (FDevice == u"MDI") {
+                FDevice = QStringLiteral("WAP");
+                FMyStyle = QStringLiteral("MDI");
+            }
+        } else if (a == "io") {
+            FWap->IO = std::move(v);
+        } else if (a == "orientation") {
+            FWap->Orientation = std::move(v);
+        } else if (a == "width") {
+            frmWidth = rtl::StrToInt(v);
+        } else if (a == "height") {
+            frmHeight = rtl::StrToInt(v);
+        } else if (a == "encoding") {
+            FWap->myEncoding = std::move(v);
+        } else if (a == "copies") {
+            job.Copies = rtl::StrToInt(v);
+        } else if (a == "range") {
+            FWap->Range = std::move(v);
+        } else if (a == "fontname") {
+            FWap->FontName = std::move(v);
+        } else if (a == "fontsize") {
+            FWap->FontSize = rtl::StrToInt(v);
+        } else if (a == "rowheight") {
+            FWap->RowHeight = rtl::StrToInt(v);
+        } else if (a == "zoom") {
+            FWap->Zoom = rtl::StrToInt(v);
+        } else if (a == "margin") {
+            readMargins(FWap, v);
+        } else if (a == "printer") {
+            job.Printer = std::move(v);
+        }
+    });
+
+    bool result = false;
+    // A modal card's datasets go when it ends, also when a statement raised.
+    Finally closeTables([this] {
+        if (FMyStyle == u"SDI")
+            CloseTables();
+    });
+    if (FDevice == u"WAP") {
+        if (FWap->FPlaform == TPlaform::Cli) {
+            FReadOnlyColor = kSilver;
+            if (ParseForm(MyTag)) {
+                result = true;
+                DoEvent(QStringLiteral("do"));
+            }
+        }
+    } else if (FDevice == u"SUB") {
+        ParseBlock(MyTag);
+    } else if (FDevice == u"PRV" || FDevice == u"PRN" || FDevice == u"XLS") {
+        RunFramed(job);
+    } else {
+        RunTextFile();
+    }
+    return result;
+}
+
+QString TCard::Section(const QString& Name) {
+    QString result = QStringLiteral("<font color=\"red\"># Template block \"") + Name +
+                     QStringLiteral("\" not found #</font>");
+    int start = -1, stop = -1;
+    const strings::StringList& tpl = FWap->TPL;
+    auto position = [&tpl](int i) { return tpl.valueFromIndex(i).toInt(); };
+    const qsizetype dot = Name.indexOf(u'.');
+    if (dot >= 0 && QStringView(Name).sliced(dot + 1) == u"prefix") {
+        bool found = false;
+        for (int i = 0; i < tpl.count(); ++i) {
+            if (tpl.name(i) == Name) {
+                start = position(i);
+                found = true;
+            } else if (found) {
+                stop = position(i) - 1;
+                break;
+            }
+        }
+    } else if (dot >= 0) {
+        bool found = false;
+        for (int i = tpl.count() - 1; i >= 0; --i) {
+            if (tpl.name(i) == Name) {
+                stop = position(i);
+                found = true;
+            } else if (found) {
+                start = position(i) + 1;
+                break;
+            }
+        }
+    } else {
+        for (int i = 0; i < tpl.count(); ++i) {
+            const QString name = tpl.name(i);
+            const qsizetype nameDot = name.indexOf(u'.');
+            if ((nameDot < 0 ? QStringView(name) : QStringView(name).left(nameDot)) == Name) {
+                start = position(i);
+                if (i + 1 < tpl.count())
+                    stop = position(i + 1);
+                break;
+            }
+        }
+    }
+    if (start >= 1)
+        result = EV(rtl::Copy(FWap->TPS, start, stop - start + 1));
+    return result;
+}

@@ -1,0 +1,319 @@
+// The statement interpreter: dispatch of a card's nodes to their handlers,
+// block walks with the report band, exit and break flags, the echo of
+// unknown elements, interpolation of attribute values and the evaluation of
+// expressions and guards.
+#include "calc/myexp.h"
+#include "platform/rtl/datetime.h"
+#include "platform/rtl/strutils.h"
+#include "runtime/document/mywap.h"
+
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+using THandler = void (TCard::*)(xml::Node);
+
+// Every name a statement can have, with its handler. Names compare exactly;
+// a name missing here is echoed as markup.
+const std::unordered_map<std::string_view, THandler>& handlers() {
+    static const std::unordered_map<std::string_view, THandler> table = [] {
+        std::unordered_map<std::string_view, THandler> t;
+        auto add = [&t](std::initializer_list<std::string_view> names, THandler h) {
+            for (std::string_view n : names)
+                t.emplace(n, h);  // the first registration of a name holds
+        };
+        add({"label"}, &TCard::_label);
+        add({"webcopy"}, &TCard::_webcopy);
+        add({"pagecontrol"}, &TCard::_pagecontrol);
+        add({"tabsheet"}, &TCard::_tabsheet);
+        add({"mainmenu"}, &TCard::_mainmenu);
+        add({"menuitem"}, &TCard::_menuitem);
+        add({"cross"}, &TCard::_cross);
+        add({"br"}, &TCard::_br);
+        add({"p"}, &TCard::_p);
+        add({"table"}, &TCard::_table);
+        add({"tr"}, &TCard::_tr);
+        add({"th", "td"}, &TCard::_td);
+        add({"b", "big", "em", "i", "s", "small", "strong", "u", "n"}, &TCard::_text);
+        add({"font"}, &TCard::_font);
+        add({"a"}, &TCard::_a);
+        add({"anchor"}, &TCard::_anchor);
+        add({"img"}, &TCard::_img);
+        add({"do"}, &TCard::_do);
+        add({"onevent"}, &TCard::_onevent);
+        add({"open", "opendialog"}, &TCard::_opendialog);
+        add({"go"}, &TCard::_go);
+        add({"prev"}, &TCard::_prev);
+        add({"refresh"}, &TCard::_refresh);
+        add({"fieldset"}, &TCard::_fieldset);
+        add({"input", "textarea"}, &TCard::_input);
+        add({"select"}, &TCard::_select);
+        add({"dbgrid"}, &TCard::_dbgrid);
+        add({"dbchart"}, &TCard::_dbchart);
+        add({"navigator", "dbnavigator"}, &TCard::_navigator);
+        add({"hr"}, &TCard::ParseHTML);
+        add({"setvar"}, &TCard::_setvar);
+        add({"timer"}, &TCard::_timer);
+        add({"param"}, &TCard::_param);
+        add({"if"}, &TCard::_if);
+        add({"switch"}, &TCard::_switch);
+        add({"while"}, &TCard::_while);
+        add({"break"}, &TCard::_break);
+        add({"exit"}, &TCard::_exit);
+        add({"datasource"}, &TCard::_datasource);
+        add({"dbtable", "dbquery", "msquery"}, &TCard::_dbquery);
+        add({"insert"}, &TCard::_insert);
+        add({"validate"}, &TCard::_validate);
+        add({"import"}, &TCard::_import);
+        add({"export"}, &TCard::_export);
+        add({"ext"}, &TCard::ParseEXT);
+        add({"call"}, &TCard::_call);
+        add({"invoke"}, &TCard::_invoke);
+        add({"function"}, &TCard::_function);
+        add({"newpage"}, &TCard::_newpage);
+        add({"redirect"}, &TCard::_redirect);
+        add({"alert"}, &TCard::_alert);
+        add({"sleep"}, &TCard::_sleep);
+        add({"prompt"}, &TCard::_prompt);
+        add({"confirm"}, &TCard::_confirm);
+        add({"copy"}, &TCard::_copy);
+        add({"getprop"}, &TCard::_getprop);
+        add({"setprop"}, &TCard::_setprop);
+        add({"getreg"}, &TCard::_getreg);
+        add({"setreg"}, &TCard::_setreg);
+        add({"bug"}, &TCard::_bug);
+        add({"out"}, &TCard::_out);
+        add({"section", "include"}, &TCard::_section);
+        add({"author", "authorization", "permission"}, &TCard::_authorization);
+        add({"report", "output"}, &TCard::_report);
+        return t;
+    }();
+    return table;
+}
+
+bool isNameChar(QChar c) {
+    const char16_t u = c.unicode();
+    return u == u'.' || u == u'_' || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') ||
+           (u >= u'a' && u <= u'z');
+}
+
+} // namespace
+
+QString TWap::PageBreak() const {
+    return FPlaform == TPlaform::Cli ? QStringLiteral("<div style=\"page-break-after: always\"></div>\r\n")
+                                     : QStringLiteral("<p class=\"newpage\"></p>\r\n");
+}
+
+bool TCard::IsNative() const { return FDevice == u"WAP" && FWap->FPlaform == TPlaform::Cli; }
+
+bool TCard::IsSheet() const { return FDevice == u"XLS"; }
+
+void TCard::TakeLine(xml::Node Node) {
+    for (xml::Attribute a : Node.attributes())
+        if (a.nameUtf8() == "yy") {
+            bool ok = false;
+            const int line = a.value().toInt(&ok);
+            if (ok)
+                FWap->SetCurrentLine(line);
+            return;
+        }
+}
+
+bool TCard::ParseStatement(xml::Node Node) {
+    switch (Node.kind()) {
+    case xml::NodeKind::CData:
+        FWap->HTML += EV(Node.value());
+        break;
+    case xml::NodeKind::Text:
+        _label(Node);
+        break;
+    case xml::NodeKind::Element: {
+        const auto& table = handlers();
+        const auto it = table.find(Node.nameUtf8());
+        (this->*(it == table.end() ? &TCard::ParseHTML : it->second))(Node);
+        break;
+    }
+    default:  // comments and the rest do nothing
+        break;
+    }
+    return false;
+}
+
+void TCard::ParseBlock(xml::Node Node) {
+    for (xml::Node child : Node.children()) {
+        if (IsExit)
+            break;
+        if (!child.isElement()) {
+            if (Enable && !BrkAry[size_t(BrkCtn)])
+                ParseStatement(child);
+            continue;
+        }
+        const std::string_view name = child.nameUtf8();
+        if (name == "group") {
+            // The report walks the group's own statements.
+            Enable = !Enable;
+        } else if (name == "page") {
+            if (Enable) {
+                FWap->FPages += 1;
+                if (FWap->FPages > 1) {
+                    FWap->HTML += FWap->PageBreak();
+                    FWap->FPageNumber += 1;
+                    FWap->Evaluator->SetVar(QStringLiteral("PAGE"), var::Variant(FWap->FPageNumber));
+                    FWap->RowCount = 0;
+                    FWap->Evaluator->SetVar(QStringLiteral("LINE"), var::Variant(0));
+                }
+            }
+            ParseBlock(child);
+        } else if (name == "pagecontrol" || name == "tabsheet" || name == "table" || name == "tr") {
+            // These test the enable flag themselves.
+            ParseStatement(child);
+        } else if (Enable && !BrkAry[size_t(BrkCtn)]) {
+            ParseStatement(child);
+        }
+    }
+}
+
+void TCard::ParseHTML(xml::Node Node) {
+    if (IsNative())
+        return;
+    const QString name = Node.name();
+    QString tag = u'<' + name;
+    TakeLine(Node);
+    for (xml::Attribute a : Node.attributes()) {
+        if (a.nameUtf8() == "yy")
+            continue;
+        // Values as they come, without escaping.
+        tag += u' ';
+        tag += a.name();
+        tag += QStringLiteral("=\"");
+        tag += EV(a.value());
+        tag += u'"';
+    }
+    if (!Node.hasChildren()) {
+        FWap->HTML += tag + QStringLiteral("/>");
+        return;
+    }
+    FWap->HTML += tag + u'>';
+    ParseBlock(Node);
+    FWap->HTML += QStringLiteral("</") + name + u'>';
+}
+
+void TCard::AppendValueText(QString& Out, const var::Variant& Value) {
+    using namespace var;
+    switch (Value.type()) {
+    case varSmallint: case varInteger: case varInt64: case varByte: case varWord:
+        Out += QString::number(Value.rawInt());
+        break;
+    case varDouble: case varCurrency: case varSQLTimeStampOffset: case varFMTBcd:
+        Out += rtl::FloatToStr(Value.type() == varDouble || Value.type() == varSQLTimeStampOffset
+                                   ? Value.rawDouble()
+                                   : Value.toDouble());
+        break;
+    case varDate: case varSQLTimeStamp:
+        Out += rtl::DateTimeToStr(Value.rawDouble());
+        break;
+    case varOleStr: case varString: case varUString:
+        Out += Value.rawString();
+        break;
+    case varBoolean:
+        Out += Value.rawInt() ? QLatin1String("TRUE") : QLatin1String("FALSE");
+        break;
+    default:  // empty, null, single, 8-bit signed, unsigned 32/64-bit, arrays
+        break;
+    }
+}
+
+QString TCard::EV(const QString& Str) {
+    // Most values are plain: they go back as they came, without a copy.
+    if (!Str.contains(u'$'))
+        return Str;
+    QString out;
+    out.reserve(Str.size() + 16);
+    const qsizetype n = Str.size();
+    qsizetype i = 0;
+    var::Variant value;
+    while (i < n) {
+        const qsizetype dollar = Str.indexOf(u'$', i);
+        if (dollar < 0) {
+            out += QStringView(Str).sliced(i);
+            break;
+        }
+        out += QStringView(Str).sliced(i, dollar - i);
+        i = dollar + 1;
+        if (i >= n)
+            break;  // a lone "$" at the end gives nothing
+        const QChar c = Str[i];
+        if (c == u'$') {
+            out += u'$';
+            ++i;
+        } else if (c == u'(') {
+            // To the matching ")", counting parentheses (quotes are not
+            // considered); without one, the rest but its last character.
+            const qsizetype start = i + 1;
+            int depth = 1;
+            qsizetype j = start;
+            for (; j < n; ++j) {
+                if (Str[j] == u'(')
+                    ++depth;
+                else if (Str[j] == u')' && --depth == 0)
+                    break;
+            }
+            const QString expr = j < n ? Str.sliced(start, j - start) : Str.sliced(start, qMax<qsizetype>(0, n - start - 1));
+            i = j < n ? j + 1 : n;
+            value = var::Variant();
+            if (Expression(expr, true, value))
+                AppendValueText(out, value);
+        } else if (isNameChar(c)) {
+            qsizetype j = i;
+            while (j < n && isNameChar(Str[j]))
+                ++j;
+            const QStringView name = QStringView(Str).sliced(i, j - i);
+            i = j;
+            if (rtl::SameUpper(name, u"TITLE")) {
+                out += FCaption;
+            } else if (rtl::SameUpper(name, u"DO")) {
+                out += BtnStr;
+            } else {
+                value = var::Variant();
+                if (Expression(name.toString(), true, value))
+                    AppendValueText(out, value);
+            }
+        }
+        // "$" before any other character inserts nothing; the character is
+        // copied with the text that follows.
+    }
+    return out;
+}
+
+bool TCard::Expression(const QString& Str, bool N, var::Variant& Result) {
+    if (Str.isEmpty())
+        return false;
+    Result = var::Variant();
+    TParser& ev = *FWap->Evaluator;
+    ev.setExpression(Str);
+    ev.setNul(N);
+    if (ev.AnalyzeExpression()) {
+        Result = ev.Value();
+        return true;
+    }
+    FWap->msg(ev.Error());
+    if (!IsNative())
+        FWap->HTML += QStringLiteral("<font color=\"#ff0000\">@</font>");
+    return false;
+}
+
+bool TCard::Condiction(const QString& Str) {
+    if (Str.isEmpty())
+        return false;
+    TParser& ev = *FWap->Evaluator;
+    ev.setExpression(Str);  // the null switch stays as the last evaluation left it
+    if (ev.AnalyzeExpression())
+        return ev.Value().toBool();
+    FWap->FError = ev.Error();
+    if (IsNative())
+        FWap->Dialogs->message(FWap->FError);
+    else
+        FWap->HTML += QStringLiteral("<p>") + FWap->FError + QStringLiteral("</p>");
+    return false;
+}

@@ -1,0 +1,217 @@
+// The document object: creation and release, loading the deck and its source
+// lines, card registration, the log.
+#include "runtime/document/mywap.h"
+
+#include "calc/mysys.h"
+#include "calc/myexp.h"
+#include "platform/component/component.h"
+#include "platform/db/sqldataset.h"
+#include "runtime/document/DataMod.h"
+#include "runtime/output/myHtm.h"
+#include "platform/printers/printers.h"
+#include "runtime/output/JPEGImageList.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QIODevice>
+#include <QScreen>
+
+// ---- errors ------------------------------------------------------------------------
+
+namespace {
+
+QString deckErrorText(const QString& fileName, const xml::LoadError& e) {
+    const QString where = QStringLiteral("%1:%2").arg(e.line).arg(e.column);
+    return (fileName.isEmpty() ? where : fileName + u':' + where) + QStringLiteral(": ") + e.message;
+}
+
+} // namespace
+
+EDeckError::EDeckError(const QString& fileName, const xml::LoadError& error)
+    : std::runtime_error(deckErrorText(fileName, error).toStdString()),
+      error_(error),
+      message_(deckErrorText(fileName, error)) {}
+
+EDeckError EDeckError::cannotOpen(const QString& fileName, const QString& reason) {
+    xml::LoadError error;
+    error.line = 1;
+    error.column = 1;
+    error.message = QStringLiteral("Cannot open file: %1").arg(reason);
+    return EDeckError(fileName, error);
+}
+
+// ---- TWap ------------------------------------------------------------------------------
+
+TWap::TWap(QObject* AOwner) : FXY(size_t(kGrid) * kGrid, 0) {
+    if (AOwner)
+        component::insertComponent(AOwner, this);
+    FDeck = std::make_unique<TDeck>(this);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        dpi = qRound(screen->logicalDotsPerInch());
+    FDM = new TDM(this);
+    FImages = new TJPEGImageList();
+    Evaluator = std::make_unique<TParser>();
+    Evaluator->setDM(FDM);
+    Evaluator->setDataSets(&DataSets);
+    Evaluator->SetVar(QStringLiteral("username"), var::Variant(SessionList().value(u"username")));
+    Evaluator->SetVar(QStringLiteral("password"), var::Variant(SessionList().value(u"password")));
+}
+
+TWap::~TWap() {
+    while (DataSources.count() > 0) {
+        const int last = DataSources.count() - 1;
+        delete DataSources.object(last);
+        DataSources.remove(last);
+    }
+    releaseList(DataSets, nullptr);
+    releaseList(Lup, &Luq);
+    Evaluator.reset();
+    delete FViewer;
+    FViewer = nullptr;
+    delete FImages;
+    FImages = nullptr;
+    delete FDM;  // with the components it still owns
+    FDM = nullptr;
+    FDeck.reset();
+}
+
+void TWap::releaseDataSet(QObject* object) {
+    // Tables and queries are the run's own; a dataset of any other class
+    // is left alone.
+    auto* table = qobject_cast<db::Table*>(object);
+    auto* ds = table ? static_cast<db::DataSet*>(table) : qobject_cast<db::Query*>(object);
+    if (!ds)
+        return;
+    // A post or close that fails is reported here, the outermost point of a
+    // release; the dataset is freed all the same and the release goes on.
+    try {
+        if (table && (ds->state() == db::DataSetState::Edit || ds->state() == db::DataSetState::Insert))
+            ds->post();
+        ds->close();
+    } catch (const db::AbortSignal&) {
+    } catch (const std::exception& e) {
+        msg(QString::fromUtf8(e.what()));
+        if (Dialogs)
+            Dialogs->error(QString::fromUtf8(e.what()));
+    }
+    delete ds;
+}
+
+// From the last entry to the first; a dataset listed twice is released once
+// (the list holds its objects weakly). With `sources`, the entry at the same
+// position there is a data source freed first (lookups).
+void TWap::releaseList(strings::StringList& list, strings::StringList* sources) {
+    while (list.count() > 0) {
+        const int last = list.count() - 1;
+        if (sources && last < sources->count())
+            delete sources->object(last);
+        releaseDataSet(list.object(last));
+        list.remove(last);
+    }
+}
+
+void TWap::loaded(bool ok, const xml::LoadError& error) {
+    if (!ok)
+        throw EDeckError(FFileName, error);
+}
+
+void TWap::LoadFromString(const QString& Str) {
+    xml::LoadError error;
+    loaded(XML.loadFromString(Str, &error), error);
+}
+
+void TWap::LoadFromStream(QIODevice& Stream) {
+    FDeck = std::make_unique<TDeck>(this);
+    xml::LoadError error;
+    loaded(XML.loadFromBytes(Stream.readAll(), &error), error);
+}
+
+void TWap::LoadFromFile(const QString& FileName) {
+    QFile file(FileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EDeckError::cannotOpen(FileName, file.errorString());
+    LoadFromStream(file);
+}
+
+namespace {
+
+void putLines(const xml::Document& doc, xml::Node node) {
+    for (xml::Node c : node.children()) {
+        if (!c.isElement())
+            continue;
+        if (const int line = doc.startTagLine(c))
+            c.setAttribute(QStringLiteral("yy"), QString::number(line));
+        putLines(doc, c);
+    }
+}
+
+} // namespace
+
+void TWap::Parse(const QString& S) {
+    Q_UNUSED(S);  // the loaded document keeps the text it was loaded from
+    putLines(XML, XML.documentNode());
+}
+
+QString TWap::LineKey(int line) {
+    QString digits = QString::number(qAbs(qint64(line)));
+    if (digits.size() < 6)
+        digits.prepend(QString(6 - digits.size(), u'0'));
+    return line < 0 ? u'-' + digits : digits;
+}
+
+void TWap::msg(const QString& Str) {
+    if (FLogMessage)
+        FLogMessage->add(LineKey(fCurrentLine), Str);
+}
+
+bool TWap::DataSetApplyUpdates(db::DataSet* DataSet, bool Apply) {
+    const db::DataSetState state = DataSet->state();
+    if (state != db::DataSetState::Edit && state != db::DataSetState::Insert &&
+        state != db::DataSetState::SetKey)
+        return true;
+    if (Apply) {
+        DataSet->post();
+        return true;
+    }
+    if (Dialogs->question(dialogs::Kind::YesCancel, QStringLiteral("資料尚未儲存, 是否離開?")) !=
+        dialogs::Answer::Yes)
+        return false;
+    DataSet->cancel();
+    return true;
+}
+
+void TWap::RegisterCards(xml::Node node) {
+    TCard* start = nullptr;
+    for (xml::Node child : node.children()) {
+        if (child.isElement() && child.nameIs("card")) {
+            const std::optional<QString> id = child.attribute(QStringLiteral("id"));
+            if (!id) {
+                bool ok = false;
+                const int line = child.attribute(QStringLiteral("yy")).value_or(QString()).toInt(&ok);
+                if (ok)
+                    fCurrentLine = line;
+                throw ERuntimeError(QStringLiteral("card without id"));
+            }
+            TCard* card = FDeck->Add(*id);
+            card->LoadTag(child);
+            if (!start)
+                start = card;
+        } else if (child.isElement() && child.nameIs("template")) {
+            Template = child.indexInParent();
+            FDeck->Add(QStringLiteral("template"))->LoadTag(child);
+        } else {
+            RegisterCards(child);
+        }
+    }
+    if (start) {
+        start->FMyStyle = FFormStyle;
+        start->NEO = FMyForm;
+        start->Run(nullptr);
+    }
+}
+
+QString TWap::Run() {
+    if (const xml::Node root = XML.documentElement())
+        RegisterCards(root);
+    return HTML;
+}

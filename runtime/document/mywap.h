@@ -1,0 +1,727 @@
+#pragma once
+// The card runtime: the document object of one run (TWap), its deck of cards
+// (TDeck) and the card (TCard) whose members every tag handler works on.
+//
+// A caller runs a deck in this order: create a TWap; set Driver, the
+// connection, FormStyle, Style, SessionName, FileName, FontName, FontSize,
+// LogMessage (and State, Caption where they apply); LoadFromString with the
+// deck text; Parse with the same text; Run, which answers the HTML of the
+// run; delete the TWap (an NDI window deletes its own).
+#include "platform/db/dataset.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/strings/stringlist.h"
+#include "platform/variant/variant.h"
+#include "platform/xml/xml.h"
+#include "runtime/windows/layout.h"
+#include "runtime/document/logsink.h"
+#include "runtime/data/sqlsubst.h"
+#include "runtime/reports/stringgrid.h"
+#include "runtime/windows/textstyle.h"
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+#include <initializer_list>
+#include <string_view>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QIODevice;
+class QMenuBar;
+class QScrollArea;
+class QStatusBar;
+class QTabBar;
+class QTabWidget;
+class QTimer;
+class QWidget;
+
+class PreviewService;
+class RunHost;
+class TCard;
+class TDeck;
+class TParser;
+class TWap;
+
+// Classes of later layers that cards and documents hold; their own code
+// creates them.
+class TDM;             // the document's data module
+class TGrp;            // group collection of a running report
+class THtmForm;        // hidden host of the HTML viewer (print, preview)
+class TJPEGImageList;  // the run's picture list
+class TMyDlg;          // report field dialog
+class TPageControl;    // a page control of a card window
+class TmyDBGrid;       // the card window's data grid
+namespace sheet {
+class Workbook;
+}
+namespace db {
+class Connection;
+class DataSource;
+}
+namespace printers {
+class PrinterService;
+}
+
+enum class TPlaform { Cli, Srv };
+
+// A deck text that cannot be loaded: not well-formed, or in an encoding that
+// cannot be decoded. message() is "FILE:LINE:COLUMN: TEXT" (without FILE
+// when the document has no file name).
+class EDeckError : public std::runtime_error {
+public:
+    EDeckError(const QString& fileName, const xml::LoadError& error);
+    // A deck file that cannot be opened (at 1:1).
+    static EDeckError cannotOpen(const QString& fileName, const QString& reason);
+    const QString& message() const { return message_; }
+    const xml::LoadError& error() const { return error_; }
+
+private:
+    xml::LoadError error_;
+    QString message_;
+};
+
+// The error the runtime raises for a broken invariant ("Index out of range",
+// "card without id"); like every error raised out of a run it unwinds to the
+// entry point of the run or event, which logs and shows it once.
+class ERuntimeError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
+constexpr int kTableSlots = 100;  // event and function blocks per card run
+
+class TCard : public QObject {
+    Q_OBJECT
+public:
+    explicit TCard(TDeck* ADeck);
+    ~TCard() override;
+    // Frees the card (it leaves its deck).
+    void Delete();
+
+    // Binds the card to its card or template element.
+    void LoadTag(xml::Node Node);
+    // Runs the card with the name=value parameters of its caller (null for
+    // the start card and timers); true only when a native window closed with
+    // OK. Resets the run state, reads the card's device and print attributes
+    // and produces the output on the device; errors raised by a statement
+    // unwind through it (a modal card's own datasets are closed all the same).
+    bool Run(strings::StringList* Params);
+
+    // ---- statement interpreter ---------------------------------------------
+    // Output mode of a handler call: native (device "WAP" on the desktop:
+    // controls on the card window), otherwise HTML text; within HTML,
+    // spreadsheet cells on the device "XLS".
+    bool IsNative() const;
+    bool IsSheet() const;
+    // Writes text into cell (row, col) of the active sheet, both from 1. A text
+    // longer than a cell holds is cut there, and the log says so.
+    void WriteCell(int row, int col, const QString& text);
+
+    // Runs one node of a card as a statement: a comment does nothing, CDATA
+    // goes into the output as text, text runs the label handler, an element
+    // goes to the handler of its name (exact case), unknown names are echoed.
+    // Always answers false.
+    bool ParseStatement(xml::Node Node);
+    // Runs the children of Node as statements, with the report band rules of
+    // "group" and "page", the enable flag, the exit flag and the break flag
+    // of the innermost loop.
+    void ParseBlock(xml::Node Node);
+    // Echoes Node as markup, its attributes interpolated, its children run as
+    // statements between the start and end tags. Nothing in native mode.
+    void ParseHTML(xml::Node Node);
+    // Interpolation of an attribute value or text: "$$", "$(expression)",
+    // "$name" ("TITLE" the caption, "DO" the buttons' HTML). A text without
+    // "$" comes back as it is, shared, not copied.
+    QString EV(const QString& Str);
+    // Evaluates Str with the evaluator's null replacement switch set to N.
+    // Success: Result := the value, answers true. Failure: logs the error
+    // under the current line, marks the output with a red "@" outside native
+    // mode, Result := empty, answers false. An empty Str does nothing and
+    // answers false.
+    bool Expression(const QString& Str, bool N, var::Variant& Result);
+    // Tests a guard: empty is false; a guard that fails to evaluate is false,
+    // its error kept in the document's Error and shown (a message box on a
+    // native card, a paragraph of the output otherwise), never logged.
+    bool Condiction(const QString& Str);
+    // The text that interpolation writes for a value: integers in decimal,
+    // floating kinds in the short general form, dates as the short date and
+    // the long time, texts as they are, Booleans "TRUE"/"FALSE"; empty, null,
+    // single, 8-bit signed, unsigned 32- and 64-bit values and arrays give
+    // nothing.
+    static void AppendValueText(QString& Out, const var::Variant& Value);
+
+    // The handler convention: `yy` (unless NoLine) into the current line,
+    // then every other attribute in document order, its value interpolated
+    // (the guard `cnd` as written with RawGuard, the attributes named in
+    // Raw as written), handed to Take(name, value). Answers the guard text.
+    enum { NoLine = 1, RawGuard = 2 };
+    template <class Take>
+    QString ReadAttributes(xml::Node Node, unsigned Flags, Take&& take,
+                           std::initializer_list<std::string_view> Raw = {});
+    // A guard that is empty or holds.
+    bool GuardPasses(const QString& Guard) { return Guard.isEmpty() || Condiction(Guard); }
+    // `yy` of Node into the current line, when it has one.
+    void TakeLine(xml::Node Node);
+
+    // ---- variables, parameters and flow control -----------------------------
+    void _setvar(xml::Node Node);
+    void _param(xml::Node Node);
+    void _if(xml::Node Node);
+    void _switch(xml::Node Node);
+    void _while(xml::Node Node);
+    void _break(xml::Node Node);
+    void _exit(xml::Node Node);
+    void _function(xml::Node Node);
+    void _section(xml::Node Node);
+    void _validate(xml::Node Node);
+    void ParseEXT(xml::Node Node);
+    void _redirect(xml::Node Node);
+    void _timer(xml::Node Node);
+    void _newpage(xml::Node Node);
+
+    // ---- the card run's devices ----------------------------------------------
+    // What a print, preview or spreadsheet card was asked for by its
+    // attributes (printer text, copies; -1: not given).
+    struct TPrintJob {
+        QString Printer;
+        int Copies = -1;
+    };
+    // Output framed by the template's prefix and suffix: "PRV", "PRN", "XLS".
+    void RunFramed(const TPrintJob& Job);
+    // The positional text file of a device that names a file.
+    void RunTextFile();
+    // Appends the cut list of the template text S to the document's TPL.
+    void ParseTemplate(const QString& S);
+    // The interpolated text of a template block, or the missing-block markup.
+    QString Section(const QString& Name);
+
+    // ---- database layer ------------------------------------------------------
+    // Which classes of datasets the run's driver makes (TWap::FDriver,
+    // compared exactly): "MYDAC" and "MSDAC" the Devart family, "DBX" none,
+    // any other text the database engine's.
+    enum class TFamily { Devart, Engine, None };
+    TFamily Family() const;
+    // Makes a table of the family, owned by the data module and registered in
+    // DataSets under Name (no check for an existing entry), not opened.
+    // Devart: OrderFields := IndexName, the LockMode session value;
+    // engine: IndexName. A name the data module refuses raises. "DBX": the
+    // name is registered without a dataset and nil answered.
+    db::DataSet* CreateTable(const QString& Name, const QString& TableName, const QString& IndexName,
+                             const QString& IndexFieldNames, bool ReadOnly);
+    // A named query: a registered one is reused (its statement replaced,
+    // closed and opened again), a new one made and registered, not opened.
+    // An empty Name: the statements run as commands and nil is answered.
+    // A failing command, a refused statement, a dataset query of several
+    // statements and a name registered to a dataset that is no query are
+    // logged under the current line and set IsExit; nil is answered then.
+    // "DBX": nil. Warnings of the compiled text are logged once it ran.
+    db::DataSet* CreateQuery(const sqlsubst::Template& Sql, const QString& Name, bool ReadOnly);
+    // The statement text scanned and its values evaluated in each style (the
+    // null replacement on for MySQL, off for SQL Server); text() of the
+    // answer is the text as the style writes it.
+    sqlsubst::Template MySQL(const QString& Str);
+    sqlsubst::Template MSSQL(const QString& Str);
+    // The dataset of the current data source (Sources[SL]); nil when none.
+    db::DataSet* GetPrimaryDataSet() const;
+    // The dataset registered under Name; nil when none or without a dataset.
+    db::DataSet* GetTable(const QString& Name) const;
+    // Closes what the card declared in this run, from the end of each list
+    // down to SrcPos, LnkPos and LupPos: data sources are unlisted (their
+    // window keeps them); tables and Devart queries in edit or insert state
+    // are posted, then every dataset is closed and freed with its fields;
+    // lookup queries and their data sources go in pairs. Entries that event
+    // blocks add during the posts are closed too. A failing post raises and
+    // leaves the entries not yet closed registered.
+    void CloseTables();
+    // Posts the pending edits of the card's datasets, the last first; a post
+    // that fails is cancelled and raised again.
+    void UpdateTables();
+
+    // ---- events ----------------------------------------------------------------
+    // Runs the block registered under Key.
+    void DoEvent(const QString& Key);
+    // The card's timer ticked: runs the card its `ontimer` names.
+    void DoTimer();
+    // The shared lookup source of a lookup specification ("sql;KEY;SELECT"
+    // or "TABLE;FIELD;..."): made and opened on first use, then found by its
+    // key. Null when it cannot be opened (logged, IsExit set) and on a run
+    // without datasets ("DBX", logged); callers then leave the control
+    // unbound.
+    db::DataSource* MyLookup(const QString& Str);
+    // Navigation to "@name": runs the card's function block of that name; an
+    // unknown one shows its name followed by " not found".
+    void Go(const QString& Url);
+
+    // Handlers of the datasets, fields and data sources the card declares.
+    // They run the block registered under the component's name followed by
+    // the event word.
+    void DoFieldValidate(db::Field& Sender);
+    void DoFieldChange(db::Field& Sender);
+    void DoNewRecord(db::DataSet& DataSet);
+    // The event, then the values of the record the insert starts from into
+    // Ole, by field position.
+    void DoBeforeInsert(db::DataSet& DataSet);
+    void DoAfterInsert(db::DataSet& DataSet);
+    void DoBeforeEdit(db::DataSet& DataSet);
+    void DoAfterEdit(db::DataSet& DataSet);
+    // Unless the document's State is 1 the delete is given up silently.
+    void DoBeforeDelete(db::DataSet& DataSet);
+    void DoAfterDelete(db::DataSet& DataSet);
+    void DoBeforePost(db::DataSet& DataSet);
+    void DoAfterPost(db::DataSet& DataSet);
+    void DoBeforeCancel(db::DataSet& DataSet);
+    void DoAfterCancel(db::DataSet& DataSet);
+    void DoBeforeScroll(db::DataSet& DataSet);
+    void DoAfterScroll(db::DataSet& DataSet);
+    // Assigns the calculated fields from the `field` children of the
+    // declaration registered under the dataset's name + "oncalcfields".
+    void DoCalcFields(db::DataSet& DataSet);
+    // Cancels the dataset's pending changes; the error still goes on.
+    void DoPostError(db::DataSet& DataSet, const db::DatabaseError& E, db::DataAction& Action);
+    // Runs the function block "statechange".
+    void DoStateChange(db::DataSource& Sender);
+
+    // Wires the dataset event named by Word (one of the thirteen dataset
+    // event words) to its handler on this card; false for any other word.
+    bool WireDataSetEvent(db::DataSet& DataSet, QStringView Word);
+    // The four events every declared dataset has: before-insert, after-post,
+    // after-delete and post-error.
+    void WireDataSet(db::DataSet& DataSet);
+    void WireCalcFields(db::DataSet& DataSet);
+    // A field's "onvalidate" or "onchange"; false for any other word.
+    bool WireFieldEvent(db::Field& Field, QStringView Word);
+    void WireStateChange(db::DataSource& Source);
+
+    // ---- handlers of the other tag families -----------------------------------
+    void _label(xml::Node Node);
+    void _webcopy(xml::Node Node);
+    void _br(xml::Node Node);
+    void _p(xml::Node Node);
+    void _fieldset(xml::Node Node);
+    void _pagecontrol(xml::Node Node);
+    void _tabsheet(xml::Node Node);
+    void _mainmenu(xml::Node Node);
+    void _menuitem(xml::Node Node);
+    void _cross(xml::Node Node);
+    void _table(xml::Node Node);
+    void _tr(xml::Node Node);
+    void _td(xml::Node Node);
+    void _text(xml::Node Node);
+    void _font(xml::Node Node);
+    void _a(xml::Node Node);
+    void _anchor(xml::Node Node);
+    void _img(xml::Node Node);
+    void _do(xml::Node Node);
+    void _onevent(xml::Node Node);
+    void _opendialog(xml::Node Node);
+    void _go(xml::Node Node);
+    void _prev(xml::Node Node);
+    void _refresh(xml::Node Node);
+    void _input(xml::Node Node);
+    void _select(xml::Node Node);
+    void _dbgrid(xml::Node Node);
+    void _dbchart(xml::Node Node);
+    void _navigator(xml::Node Node);
+    void _datasource(xml::Node Node);
+    void _dbquery(xml::Node Node);
+    void _insert(xml::Node Node);
+    void _import(xml::Node Node);
+    void _export(xml::Node Node);
+    void _call(xml::Node Node);
+    void _invoke(xml::Node Node);
+    void _alert(xml::Node Node);
+    void _sleep(xml::Node Node);
+    void _prompt(xml::Node Node);
+    void _confirm(xml::Node Node);
+    void _copy(xml::Node Node);
+    void _getprop(xml::Node Node);
+    void _setprop(xml::Node Node);
+    void _getreg(xml::Node Node);
+    void _setreg(xml::Node Node);
+    void _bug(xml::Node Node);
+    void _out(xml::Node Node);
+    void _authorization(xml::Node Node);
+    void _report(xml::Node Node);
+    // The page element's prefix and suffix parts of a running report.
+    void ParsePrefix();
+    void ParseSuffix();
+
+    // Event and function tables: a name list and the element of the same
+    // slot. A registration beyond slot 99 is refused and logged ("too many
+    // event blocks in card NAME"), storing neither name nor element, so the
+    // two stay parallel. Answers whether it was stored.
+    bool RegisterEvent(const QString& key, xml::Node block);
+    bool RegisterFunction(const QString& name, xml::Node block);
+    // The element registered under the first equal name (ignoring case);
+    // null when none.
+    xml::Node FindEvent(const QString& key) const;
+    xml::Node FindFunction(const QString& name) const;
+
+    // Properties.
+    const QString& Name() const { return FName; }
+    void SetName(const QString& s) { FName = s; }
+    const QString& Caption() const { return FCaption; }
+    void SetCaption(const QString& s) { FCaption = s; }
+    const QString& OnTimer() const { return FOnTimer; }
+    const QString& Device() const { return FDevice; }
+    const QString& MyStyle() const { return FMyStyle; }
+    void SetMyStyle(const QString& s) { FMyStyle = s; }
+    // The setters copy the font, colour included.
+    const TFont& Font() const { return FFont; }
+    void SetFont(const TFont& f) { FFont = f; }
+    const TFont& LabelFont() const { return FLabelFont; }
+    void SetLabelFont(const TFont& f) { FLabelFont = f; }
+    TColor ReadOnlyColor() const { return FReadOnlyColor; }
+    void SetReadOnlyColor(TColor c) { FReadOnlyColor = c; }
+    // Position in the deck; -1 without one.
+    int Index() const;
+    TWap* Wap() const { return FWap; }
+    TDeck* Deck() const { return FDeck; }
+    const strings::StringList& EventNames() const { return FEventNames; }
+    const strings::StringList& FunNames() const { return FFunNames; }
+    TGrp* Grp() const { return FGrp; }
+    void SetGrp(TGrp* g) { FGrp = g; }
+    // The owner of a card is its document.
+    TWap* GetOwner() const { return FWap; }
+
+    // ---- native card window ------------------------------------------------
+    // Builds the card's window in its style, runs the card's statements that
+    // fill it, lays it out and shows it ("SDI" modally). Answers true when a
+    // modal window closed with OK and for the non-modal styles; false for
+    // the MDI frame and when `exit` ran during the build. A failure during
+    // the build frees the half-built window and unwinds.
+    bool ParseForm(xml::Node Node);
+    // Ends the current line of the window's layout.
+    void ParseBR();
+    // The window's handlers.
+    void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+    void FormShow(QWidget* Sender);
+    bool FormCloseQuery(QWidget* Sender);
+    void FormClose(QWidget* Sender);
+    // The frame's tab set selected a tab: its MDI child is shown.
+    void TabSetChange(int NewTab);
+    // Frees the card's window with what its build made (markers, buttons,
+    // panels) and clears NEO.
+    void FreeWindow();
+    // Clears the card's window fields (NEO, panels, pen, buttons) without
+    // freeing anything.
+    void ForgetWindow();
+    // The card's window is being destroyed without having been closed (its
+    // frame went): the card lets go of it, and an NDI window's document
+    // goes with it, as on a close.
+    void WindowDestroyed(QWidget* Window);
+    // True when layout and control tags have a record panel to go on; else
+    // logs that `tag` is ignored (an MDI frame, a card whose window is gone).
+    bool WindowTag(const char* tag);
+
+    // ---- fields, in the order of the design --------------------------------
+    TWap* FWap = nullptr;
+    TDeck* FDeck = nullptr;
+    TGrp* FGrp = nullptr;
+    QString FName;
+    QString FCaption;
+    QString FApply;
+    QString FMyStyle = QStringLiteral("SDI");
+    QString FDevice;
+    // The device as the card wrote it: the name of a text-file device
+    // (file names are case-sensitive here; FDevice is upper-cased).
+    QString FDeviceText;
+    QString FOnTimer;
+    QTimer* FTimer = nullptr;
+    std::array<xml::Node, kTableSlots> FEventArray{};
+    strings::StringList FEventNames;
+    std::array<xml::Node, kTableSlots> FFunArray{};
+    strings::StringList FFunNames;
+    strings::StringList* FParams = nullptr;  // the caller's
+    strings::StringList FList;
+    // The layout markers of the window (FControlList) and the pen of its
+    // tag pass (XX, YY, DX, DY, SP, the field set, maxWidth, maxHeight, FW,
+    // FH); the layout pass has a pen of its own.
+    layout::TagPen Pen;
+    // How the window measures text (the window's canvas).
+    const layout::TextMeasurer* Measurer = nullptr;
+    QList<QWidget*> FBtnList;
+    bool Writable = true;
+    db::Bookmark SavePlace;
+    TFont FFont;
+    TFont FLabelFont;
+    TColor FReadOnlyColor = 0;
+    QScrollArea* ScrollBox = nullptr;
+    QFrame* RecordPanel = nullptr;
+    QFrame* ButtonPanel = nullptr;
+    TPageControl* PageControl = nullptr;
+    QWidget* TabSheet = nullptr;
+    QWidget* ActiveBox = nullptr;
+    TDM* DM = nullptr;
+    db::DataSource* MasterSource = nullptr;
+    xml::Node MyTag;
+    QString BtnStr;
+    db::DataSet* DataSet = nullptr;
+    int SrcPos = 0, LnkPos = 0, LupPos = 0;
+    var::Variant Ole;
+    QWidget* NEO = nullptr;
+    int frmWidth = 0, frmHeight = 0;
+    QString DS;
+    std::array<db::DataSource*, kTableSlots> Sources{};
+    int SL = 0;
+    std::array<QAction*, kTableSlots> MenuItemArray{};
+    int MenuItemLayer = 0;
+    QAction* Menu = nullptr;
+    QAction* Item = nullptr;
+    int frmTABLE = 0, frmTR = 0, frmTD = 0;
+    std::array<int, kTableSlots> Widths{};
+    std::array<int, kTableSlots> Heights{};
+    int Row = 0, Col = 0;
+    QString Range;
+    int PW = 0, PH = 0;  // window client size minus record panel size
+    int _XX = 0, _YY = 0, _DX = 0, _DY = 0, _BX = 0, _BY = 0;
+    bool IsExit = false;
+    int BrkCtn = 0;
+    std::array<bool, kTableSlots> BrkAry{};
+    TMyDlg* MyDlg = nullptr;
+    std::unique_ptr<TStringGrid> Grid;
+    bool Enable = true;
+    QString ExpEnd, ExpDel;
+    int Level = 0;
+    int GX = 0, GY = 0;
+    strings::StringList CX, CY;
+    QString PX, PY, PZ;
+    int crRow = 0, crCol = 0, xWidth = 0, xTitle = 1, yTitle = 1;
+    std::array<int, kTableSlots> yWidth{};
+    QString zFormat;
+    quint16 zType = 0;
+    int click = 0;
+    bool is_click = false;
+    TmyDBGrid* mydbgrid = nullptr;
+
+private:
+    bool ParseFrame(xml::Node Node);
+    bool registerBlock(strings::StringList& names, std::array<xml::Node, kTableSlots>& blocks,
+                       const QString& name, xml::Node block, const char* what);
+};
+
+template <class Take>
+QString TCard::ReadAttributes(xml::Node Node, unsigned Flags, Take&& take,
+                              std::initializer_list<std::string_view> Raw) {
+    // The line first, so that whatever the values log is keyed by this
+    // statement's line (the markup reader puts `yy` last).
+    if (!(Flags & NoLine))
+        TakeLine(Node);
+    QString guard;
+    for (xml::Attribute a : Node.attributes()) {
+        const std::string_view name = a.nameUtf8();
+        if (name == "yy")
+            continue;
+        if (name == "cnd") {
+            guard = (Flags & RawGuard) ? a.value() : EV(a.value());
+            continue;
+        }
+        bool raw = false;
+        for (std::string_view r : Raw)
+            raw = raw || r == name;
+        take(name, raw ? a.value() : EV(a.value()));
+    }
+    return guard;
+}
+
+class TDeck {
+public:
+    explicit TDeck(TWap* AWap) : FWap(AWap) {}
+    ~TDeck();
+    TDeck(const TDeck&) = delete;
+    TDeck& operator=(const TDeck&) = delete;
+
+    // A new card of this deck, appended, named S.
+    TCard* Add(const QString& S);
+    // Frees every card, the last first.
+    void Clear();
+    // Frees ACard; it leaves the list as it goes.
+    void Delete(TCard* ACard);
+    // Index of the LAST card whose name equals S ignoring case; -1 when none.
+    int IndexOf(const QString& S) const;
+    // Index of the LAST card whose caption contains S (case-sensitive); -1
+    // when none or when S is empty.
+    int IndexByName(const QString& S) const;
+    // Raises "Index out of range" unless 0 <= Index < Count.
+    TCard* GetCard(int Index) const;
+
+    int Count() const { return int(FDeck.size()); }
+    TCard* FirstCard() const { return FDeck.empty() ? nullptr : FDeck.front(); }
+    TCard* LastCard() const { return FDeck.empty() ? nullptr : FDeck.back(); }
+    TWap* Wap() const { return FWap; }
+
+private:
+    friend class TCard;
+    TWap* FWap;
+    std::vector<TCard*> FDeck;
+};
+
+class TWap : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption MEMBER FCaption)
+    Q_PROPERTY(QString Style MEMBER FStyle)
+    Q_PROPERTY(QString FormStyle MEMBER FFormStyle)
+    Q_PROPERTY(int State MEMBER FState)
+    Q_PROPERTY(QString Driver MEMBER FDriver)
+    Q_PROPERTY(QString User MEMBER FUser)
+    Q_PROPERTY(QString FileName MEMBER FFileName)
+    Q_PROPERTY(QString SessionName MEMBER FSessionName)
+    Q_PROPERTY(QString Error MEMBER FError)
+
+public:
+    // AOwner, when given, owns the document (it is freed with its owner).
+    explicit TWap(QObject* AOwner = nullptr);
+    ~TWap() override;
+
+    // Loads the deck text into the markup document; the deck is not touched.
+    // Raises EDeckError for a text that is not well-formed.
+    void LoadFromString(const QString& Str);
+    // Replaces the deck by an empty one, then loads bytes in the encoding the
+    // shared detector finds. Raises EDeckError.
+    void LoadFromStream(QIODevice& Stream);
+    // LoadFromStream on the file; a file that cannot be read raises EDeckError.
+    void LoadFromFile(const QString& FileName);
+    // Puts the source line (attribute "yy") on every element of the loaded
+    // document. S is the text that was loaded; the lines are those of the
+    // loaded text itself.
+    void Parse(const QString& S);
+    // Registers every card and template and runs the start card of each
+    // level; answers the HTML of the run. Errors raised by a card unwind.
+    QString Run();
+    // One log line for the current source line: key "%6.6d" of CurrentLine,
+    // first message per key wins, nothing without a sink or for "".
+    void msg(const QString& Str);
+    // Settles unsaved edits of a dataset: with Apply posts them; otherwise
+    // asks "資料尚未儲存, 是否離開?" (Yes: cancel them and answer true;
+    // Cancel: keep them and answer false). Other states answer true.
+    bool DataSetApplyUpdates(db::DataSet* DataSet, bool Apply);
+    // The image request of the viewer: SRC downloaded; a ".BMP" or ".JPG"
+    // address (ignoring case) gives the picture as a JPEG of the encoder's
+    // default quality; any other address, a failed download or a picture
+    // that cannot be decoded gives no picture (empty).
+    QByteArray ViewerImageRequest(const QString& SRC);
+    // The hidden HTML host of print and preview cards, made on first use.
+    THtmForm* Viewer();
+    // The run's printer: the injected service, else the system's printers
+    // (read on first use).
+    printers::PrinterService& Printer();
+
+    // The key of a source line in the log: six digits at least.
+    static QString LineKey(int line);
+    // The page-break markup of the platform, with its line end.
+    QString PageBreak() const;
+
+    // Errors raised out of deck code (a conversion, a database or an
+    // automation error) unwind untouched to the outermost entry point: the
+    // Run command for a run, the Qt event handler of a live window for an
+    // event. There, and only there, they are shown: one log line under the
+    // current line and one error dialog.
+    void ShowError(const QString& Message);
+    // The message of an error raised out of deck code.
+    static QString ErrorMessage(const std::exception& E);
+    // Runs the work of a Qt event handler of a live card window (control,
+    // navigator, timer, menu) under that rule: an error ends the work and is
+    // shown once; the silent abort (db::AbortSignal) ends it without a word.
+    // Nothing leaves. Answers whether the work ran to its end.
+    bool RunEvent(const std::function<void()>& Work) noexcept;
+
+    int CurrentLine() const { return fCurrentLine; }
+    void SetCurrentLine(int line) { fCurrentLine = line; }
+    TDM* DM() const { return FDM; }
+
+    // Where the dialogs, windows and prints of the run go. Dialogs default
+    // to real boxes; without a host, windows stay up for the user.
+    dialogs::Service* Dialogs = &dialogs::qtService();
+    RunHost* Host = nullptr;
+    // Printers and the print preview. Null printers: the system's; a null
+    // preview: previews are built but cannot be shown (the run logs it).
+    printers::PrinterService* Printers = nullptr;
+    PreviewService* Preview = nullptr;
+
+    // ---- properties' fields --------------------------------------------------
+    std::unique_ptr<TDeck> FDeck;
+    QString FCaption;
+    QWidget* FMyForm = nullptr;
+    THtmForm* FViewer = nullptr;  // made when a card first prints or previews
+    TPlaform FPlaform = TPlaform::Cli;
+    strings::StringList FWapes;
+    QString FStyle;
+    QString FFormStyle = QStringLiteral("SDI");
+    int FState = -1;
+    QString FDriver;
+    QString FUser;
+    QString FFileName;
+    QString FSessionName;
+    QString FError;
+    LogSink* FLogMessage = nullptr;
+    TJPEGImageList* FImages = nullptr;  // the run's pictures, made and freed with the document
+
+    // ---- other fields ----------------------------------------------------------
+    QWidget* FMainForm = nullptr;
+    QTabBar* TabSet = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    int Template = -1;
+    // The database connection of the run, opened and closed by the caller;
+    // null: none.
+    db::Connection* Connection = nullptr;
+    strings::StringList Map, MultiSelects, MyLst;
+    strings::StringList DataSets;
+    strings::StringList DataSources;
+    std::unique_ptr<TParser> Evaluator;
+    strings::StringList Lup, Luq;
+    xml::Document XML;
+    strings::StringList TPL;
+    QString TPS, header, footer;
+    xml::Node Pager;
+    sheet::Workbook* Excelid = nullptr;
+    int TextSize = 0;
+    int Total = 0;
+    std::unique_ptr<strings::StringList> CSV;
+    int CSVNO = 0;
+    QString IO, myEncoding;
+    QString Orientation;
+    int FPages = 0, FPageNumber = 0;
+    int RowsPerPage = 0, RowCount = 0;
+    QString Range = QStringLiteral("A1..Z256");
+    QString FontName;
+    int FontSize = 0;
+    int RowHeight = 0, Zoom = 100;
+    double LM = 0, TM = 0, RM = 0, BM = 0, HM = 0, FM = 0;
+    QMenuBar* MainMenu = nullptr;
+    int TableRowsPerPage = 0, TableRowCount = 0;
+    QString TableAlign;
+    int TableBorder = 0, TableRow = 0, TableColumns = 0, TableCol = 0, MaCol = 0;
+    QString trcolor, oddcolor, evncolor;
+    int oddevn = 0;
+    bool NP = false;
+    int RW = 0, RH = 0;
+    QString HTML;
+    QString Redirect;
+    int dpi = 96;
+    // Event blocks running inside one another (dataset events re-enter).
+    int EventDepth = 0;
+    static constexpr int kEventDepthLimit = 256;
+
+    // Cells of the spreadsheet covered by merged cells, by row then column.
+    static constexpr int kGrid = 1024;
+    int& XY(int row, int col) { return FXY[size_t(row) * kGrid + size_t(col)]; }
+
+private:
+    void RegisterCards(xml::Node node);
+    void loaded(bool ok, const xml::LoadError& error);
+    void releaseDataSet(QObject* object);
+    void releaseList(strings::StringList& list, strings::StringList* sources);
+
+
+    TDM* FDM = nullptr;
+    QByteArray FInputStream;  // picture handed to the HTML viewer
+    std::unique_ptr<printers::PrinterService> FSystemPrinters;
+    int fCurrentLine = 0;
+    std::vector<int> FXY;
+};

@@ -1,0 +1,3 @@
+#include "runtime/document/previewservice.h"
+
+PreviewService::~PreviewService() = default;

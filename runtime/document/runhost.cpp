@@ -1,0 +1,3 @@
+#include "runtime/document/runhost.h"
+
+RunHost::~RunHost() = default;

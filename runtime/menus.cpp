@@ -1,5 +1,0 @@
-// Card menus (mainmenu, menuitem). Not built yet: they do nothing in any mode.
-#include "runtime/mywap.h"
-
-void TCard::_mainmenu(xml::Node) {}
-void TCard::_menuitem(xml::Node) {}

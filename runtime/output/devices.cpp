@@ -1,0 +1,146 @@
+// Framed output: print ("PRN"), preview ("PRV") and spreadsheet ("XLS")
+// cards, their output cut into the prefix and suffix of the HTML template.
+#include "calc/myexp.h"
+#include "platform/printers/printers.h"
+#include "platform/rtl/filename.h"
+#include "platform/sheet/workbook.h"
+#include "runtime/output/cardworkbook.h"
+#include "runtime/output/myHtm.h"
+#include "runtime/document/mywap.h"
+#include "runtime/document/previewservice.h"
+#include "runtime/output/printsetup.h"
+#include "runtime/document/runhost.h"
+#include "runtime/document/scopeguard.h"
+#include "runtime/output/templatecuts.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QUrl>
+
+#include <optional>
+
+namespace {
+
+// The printer of a print or preview card: where the host wants the pages
+// in a file (the headless runner), a PDF printer writing that file (a
+// preview is laid out for its paper and writes nothing), else the
+// document's printer.
+printers::PrinterService& cardPrinter(TWap& wap, const QString& cardName,
+                                      std::unique_ptr<printers::PrinterService>& own) {
+    const QString file = wap.Host ? wap.Host->printFile(cardName) : QString();
+    if (file.isEmpty())
+        return wap.Printer();
+    std::vector<printers::PrinterEntry> list{printers::PrinterEntry::pdf(QStringLiteral("PDF"), file)};
+    own = std::make_unique<printers::PrinterService>(std::move(list));
+    return *own;
+}
+
+} // namespace
+
+void TCard::ParseTemplate(const QString& S) { AppendTemplateCuts(FWap->TPL, S); }
+
+void TCard::RunFramed(const TPrintJob& Job) {
+    TWap& wap = *FWap;
+    TParser& ev = *wap.Evaluator;
+    wap.oddevn = 0;
+    wap.FPages = 0;
+    wap.FPageNumber = 1;
+    ev.SetVar(QStringLiteral("PAGE"), var::Variant(QStringLiteral("1")));
+    wap.RowCount = 0;
+    ev.SetVar(QStringLiteral("LINE"), var::Variant(QStringLiteral("0")));
+
+    // The workbook is saved when the card ends, also when a statement
+    // raised: the spreadsheet program kept what a failed card wrote.
+    std::unique_ptr<sheet::Workbook> book;
+    sheet::Workbook* const outer = wap.Excelid;
+    if (FDevice == u"XLS") {
+        book = NewCardWorkbook(wap);
+        wap.Excelid = book.get();
+        Row = 0;
+        Col = 0;
+    }
+    Finally saveBook([&] {
+        if (!book)
+            return;
+        wap.Excelid = outer;
+        QString note;
+        const QString path = SaveCardWorkbook(*book, wap.FFileName, FName, &note);
+        book.reset();
+        if (!note.isEmpty())
+            wap.msg(QStringLiteral("workbook: ") + note);
+        if (wap.Host)
+            wap.Host->workbookSaved(path);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    });
+
+    if (wap.FPlaform == TPlaform::Srv) {
+        const QString templateFile = rtl::ExtractFilePath(wap.FFileName) + QStringLiteral("quindle.htm");
+        if (!QFileInfo(templateFile).isFile()) {
+            wap.HTML += QStringLiteral("<html><head><title>ERROR</title></head><body>") + templateFile +
+                        QStringLiteral(" not found</body></html>");
+            return;
+        }
+        QFile file(templateFile);
+        if (!file.open(QIODevice::ReadOnly))
+            throw ERuntimeError(
+                QStringLiteral("Cannot open file \"%1\". %2").arg(templateFile, file.errorString()));
+        QByteArray bytes = file.readAll();
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        wap.TPS = QString::fromUtf8(bytes);
+        ParseTemplate(wap.TPS);
+        wap.header = Section(QStringLiteral(".prefix"));
+        wap.footer = Section(QStringLiteral(".suffix"));
+        wap.HTML = wap.header;
+        ParseBlock(MyTag);
+        wap.HTML += wap.footer;
+        return;
+    }
+
+    const bool print = FDevice == u"PRN", preview = FDevice == u"PRV";
+    std::unique_ptr<printers::PrinterService> filePrinter;
+    printers::PrinterService* printer = nullptr;
+    std::optional<PrinterSelection> selection;  // restores the printer when the card ends
+    if (print || preview) {
+        printer = &cardPrinter(wap, FName, filePrinter);
+        selection.emplace(*printer, Job.Printer, Job.Copies, wap.Orientation);
+    }
+
+    const QString templateText = wap.FStyle;
+    wap.TPS = templateText;
+    ParseTemplate(templateText);
+    wap.header = Section(QStringLiteral(".prefix"));
+    wap.footer = Section(QStringLiteral(".suffix"));
+    // Whatever earlier cards left in the buffer is replaced.
+    wap.HTML = wap.header;
+    ParseBlock(MyTag);
+    wap.HTML += wap.footer;
+    if (!print && !preview)
+        return;
+
+    THtmForm& form = *wap.Viewer();
+    html::HtmlHost& viewer = form.Viewer;
+    viewer.clear();
+    viewer.load(wap.HTML);
+    QPrinter* device = printer->printer();
+    if (print) {
+        if (!device)
+            throw ERuntimeError(QStringLiteral("There is no default printer currently selected"));
+        const html::PrintResult printed = viewer.print(*device, 1, 99999);
+        if (!printed.error.isEmpty())
+            throw ERuntimeError(printed.error);
+        if (wap.Host)
+            wap.Host->printed(device->outputFileName(), printed.printed);
+    } else {
+        viewer.paginate(device ? html::PageGeometry::of(*device) : html::PageGeometry{});
+        if (wap.Host && wap.Host->previewed(viewer.pages().count()))
+            return;
+        if (wap.Preview)
+            wap.Preview->ShowPreview({wap, form, *printer, *wap.Dialogs});
+        else
+            wap.msg(QStringLiteral("no print preview in this program: the pages were laid out, not shown"));
+    }
+}

@@ -1,3 +1,0 @@
-#include "runtime/previewservice.h"
-
-PreviewService::~PreviewService() = default;

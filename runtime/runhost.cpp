@@ -1,3 +1,0 @@
-#include "runtime/runhost.h"
-
-RunHost::~RunHost() = default;

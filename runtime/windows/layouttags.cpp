@@ -1,0 +1,188 @@
+// Layout and container tags: label and the text between tags, br, p,
+// fieldset, pagecontrol, tabsheet.
+#include "runtime/document/mywap.h"
+
+#include "platform/component/component.h"
+#include "platform/rtl/strutils.h"
+#include "platform/rtl/sysutils.h"
+#include "platform/sheet/workbook.h"
+#include "runtime/windows/myfrm.h"
+
+#include <QLabel>
+#include <QPalette>
+
+namespace {
+
+// The text of a text node, or of an element's text children; empty when
+// it has none.
+QString nodeText(xml::Node Node) {
+    if (Node.kind() == xml::NodeKind::Text || Node.kind() == xml::NodeKind::CData)
+        return Node.value();
+    QString text;
+    for (xml::Node c : Node.children())
+        if (c.kind() == xml::NodeKind::Text || c.kind() == xml::NodeKind::CData)
+            text += c.value();
+    return text;
+}
+
+// A control of the card window: named (a name the window refuses raises),
+// owned by the window, shown at once when the window is up already.
+template <class W>
+W* newControl(QWidget* window, QWidget* parent, const QString& name) {
+    auto* w = new W(parent);
+    try {
+        if (!name.isEmpty())
+            w->setObjectName(name);
+        component::insertComponent(window, w);
+    } catch (...) {
+        delete w;
+        throw;
+    }
+    if (window->isVisible())
+        w->show();
+    return w;
+}
+
+} // namespace
+
+void TCard::_label(xml::Node Node) {
+    QString text = nodeText(Node);
+    if (text.isEmpty())
+        return;
+    QString name;
+    ReadAttributes(Node, 0, [&](std::string_view a, QString v) {
+        if (a == "id" || a == "name")
+            name = std::move(v);
+    });
+    text = EV(text);
+    if (IsNative()) {
+        if (!WindowTag("label"))
+            return;
+        text = rtl::TrimLeft(text);
+        const int w = Measurer->textWidth(FLabelFont, text);
+        auto* label = newControl<QLabel>(NEO, RecordPanel, name);
+        // Data is shown as it is, never as markup; "&" is no accelerator.
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(FLabelFont);
+        if (FLabelFont.Color != clWindowText) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, ColorToQColor(FLabelFont.Color));
+            label->setPalette(palette);
+        }
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setText(text);
+        label->resize(w, Measurer->textHeight(FLabelFont, text));
+        Pen.placeLabel(layout::widgetItem(label), w);
+        return;
+    }
+    if (IsSheet() && FWap->Excelid)
+        WriteCell(Row + 1, Col + 1, text);
+    FWap->HTML += text;
+}
+
+void TCard::_br(xml::Node Node) {
+    if (IsNative()) {
+        ParseBR();
+        return;
+    }
+    ParseHTML(Node);
+    if (IsSheet()) {
+        Row += 1;
+        Col = 0;
+    }
+}
+
+void TCard::_p(xml::Node Node) {
+    if (!IsNative()) {
+        ParseHTML(Node);
+        return;
+    }
+    QString align = QStringLiteral("left");
+    ReadAttributes(Node, 0, [&](std::string_view a, QString v) {
+        if (a == "align")
+            align = std::move(v);
+    });
+    // Without a record panel the children still run; only the layout is lost.
+    const bool placed = WindowTag("p");
+    if (placed)
+        Pen.beginParagraph(align);
+    for (xml::Node c : Node.children()) {
+        if (IsExit)
+            break;
+        ParseStatement(c);
+    }
+    if (placed)
+        Pen.endParagraph();
+}
+
+void TCard::_fieldset(xml::Node Node) {
+    if (!IsNative()) {
+        ParseHTML(Node);
+        return;
+    }
+    ReadAttributes(Node, 0, [](std::string_view, const QString&) {});  // id, align: no effect
+    const bool placed = WindowTag("fieldset");
+    // Each field set fills in its own marker, also around a nested one.
+    const int marker = placed ? Pen.beginFieldSet() : -1;
+    for (xml::Node c : Node.children()) {
+        if (IsExit)
+            break;
+        ParseStatement(c);
+    }
+    if (placed)
+        Pen.endFieldSet(marker);
+}
+
+void TCard::_pagecontrol(xml::Node Node) {
+    QString name;
+    int active = 0;
+    ReadAttributes(Node, 0, [&](std::string_view a, QString v) {
+        if (a == "name")
+            name = std::move(v);
+        else if (a == "activepageindex")
+            active = rtl::StrToInt(v);
+    });
+    const bool native = IsNative() && WindowTag("pagecontrol");
+    if (native && Enable) {
+        PageControl = newControl<TPageControl>(NEO, RecordPanel, name);
+        AlignClient(RecordPanel, PageControl, 0);
+        Pen.markers.add(layout::Kind::PageControl);
+    }
+    ParseBlock(Node);
+    if (native && Enable) {
+        if (active > 0 && PageControl)
+            PageControl->setCurrentIndex(active);
+        Pen.markers.add(layout::Kind::EndPageControl);
+    }
+}
+
+void TCard::_tabsheet(xml::Node Node) {
+    QString name, caption;
+    ReadAttributes(Node, 0, [&](std::string_view a, QString v) {
+        if (a == "name")
+            name = std::move(v);
+        else if (a == "caption")
+            caption = std::move(v);
+    });
+    bool native = IsNative() && WindowTag("tabsheet");
+    if (native && Enable && !PageControl) {
+        // A sheet needs a page control to go on; its content stays where it is.
+        FWap->msg(QStringLiteral("tabsheet ignored: no pagecontrol before it"));
+        native = false;
+    }
+    if (native && Enable) {
+        auto* sheet = newControl<QWidget>(PageControl, PageControl, name);
+        PageControl->addTab(sheet, caption);
+        TabSheet = sheet;
+        auto* panel = newControl<QFrame>(NEO, sheet, QString());
+        panel->setFrameShape(QFrame::NoFrame);
+        AlignClient(sheet, panel, TMyForm::kRecordMargin);
+        RecordPanel = panel;
+        const QSize extra = PageControl->sheetExtra();
+        Pen.beginTabSheet(extra.width() + 2 * TMyForm::kRecordMargin,
+                          extra.height() + 2 * TMyForm::kRecordMargin);
+    }
+    ParseBlock(Node);
+    if (native && Enable)
+        Pen.endTabSheet();
+}
