@@ -1,6 +1,5 @@
 // The run of one card: its run state reset, its device and print attributes
-// read, its output produced on the device; and the template blocks that
-// framed output and `section` insert.
+// read, its output produced on the device.
 #include "platform/rtl/strutils.h"
 #include "runtime/document/mywap.h"
 #include "runtime/document/scopeguard.h"
@@ -106,51 +105,5 @@ bool TCard::Run(strings::StringList* Params) {
     } else {
         RunTextFile();
     }
-    return result;
-}
-
-QString TCard::Section(const QString& Name) {
-    QString result = QStringLiteral("<font color=\"red\"># Template block \"") + Name +
-                     QStringLiteral("\" not found #</font>");
-    int start = -1, stop = -1;
-    const strings::StringList& tpl = FWap->TPL;
-    auto position = [&tpl](int i) { return tpl.valueFromIndex(i).toInt(); };
-    const qsizetype dot = Name.indexOf(u'.');
-    if (dot >= 0 && QStringView(Name).sliced(dot + 1) == u"prefix") {
-        bool found = false;
-        for (int i = 0; i < tpl.count(); ++i) {
-            if (tpl.name(i) == Name) {
-                start = position(i);
-                found = true;
-            } else if (found) {
-                stop = position(i) - 1;
-                break;
-            }
-        }
-    } else if (dot >= 0) {
-        bool found = false;
-        for (int i = tpl.count() - 1; i >= 0; --i) {
-            if (tpl.name(i) == Name) {
-                stop = position(i);
-                found = true;
-            } else if (found) {
-                start = position(i) + 1;
-                break;
-            }
-        }
-    } else {
-        for (int i = 0; i < tpl.count(); ++i) {
-            const QString name = tpl.name(i);
-            const qsizetype nameDot = name.indexOf(u'.');
-            if ((nameDot < 0 ? QStringView(name) : QStringView(name).left(nameDot)) == Name) {
-                start = position(i);
-                if (i + 1 < tpl.count())
-                    stop = position(i + 1);
-                break;
-            }
-        }
-    }
-    if (start >= 1)
-        result = EV(rtl::Copy(FWap->TPS, start, stop - start + 1));
     return result;
 }

@@ -1,8 +1,10 @@
 // Framed output: print ("PRN"), preview ("PRV") and spreadsheet ("XLS")
-// cards, their output cut into the prefix and suffix of the HTML template.
+// cards, their output cut into the prefix and suffix of the HTML template;
+// and the template blocks that framed output and `section` insert.
 #include "calc/myexp.h"
 #include "platform/printers/printers.h"
 #include "platform/rtl/filename.h"
+#include "platform/rtl/strutils.h"
 #include "platform/sheet/workbook.h"
 #include "runtime/output/cardworkbook.h"
 #include "runtime/output/myHtm.h"
@@ -40,6 +42,55 @@ printers::PrinterService& cardPrinter(TWap& wap, const QString& cardName,
 } // namespace
 
 void TCard::ParseTemplate(const QString& S) { AppendTemplateCuts(FWap->TPL, S); }
+
+// The block Name of the template: "X.prefix" from its marker to the next
+// one, "X.suffix" from the marker before it, a bare name from its first
+// marker to the next.
+QString TCard::Section(const QString& Name) {
+    QString result = QStringLiteral("<font color=\"red\"># Template block \"") + Name +
+                     QStringLiteral("\" not found #</font>");
+    int start = -1, stop = -1;
+    const strings::StringList& tpl = FWap->TPL;
+    auto position = [&tpl](int i) { return tpl.valueFromIndex(i).toInt(); };
+    const qsizetype dot = Name.indexOf(u'.');
+    if (dot >= 0 && QStringView(Name).sliced(dot + 1) == u"prefix") {
+        bool found = false;
+        for (int i = 0; i < tpl.count(); ++i) {
+            if (tpl.name(i) == Name) {
+                start = position(i);
+                found = true;
+            } else if (found) {
+                stop = position(i) - 1;
+                break;
+            }
+        }
+    } else if (dot >= 0) {
+        bool found = false;
+        for (int i = tpl.count() - 1; i >= 0; --i) {
+            if (tpl.name(i) == Name) {
+                stop = position(i);
+                found = true;
+            } else if (found) {
+                start = position(i) + 1;
+                break;
+            }
+        }
+    } else {
+        for (int i = 0; i < tpl.count(); ++i) {
+            const QString name = tpl.name(i);
+            const qsizetype nameDot = name.indexOf(u'.');
+            if ((nameDot < 0 ? QStringView(name) : QStringView(name).left(nameDot)) == Name) {
+                start = position(i);
+                if (i + 1 < tpl.count())
+                    stop = position(i + 1);
+                break;
+            }
+        }
+    }
+    if (start >= 1)
+        result = EV(rtl::Copy(FWap->TPS, start, stop - start + 1));
+    return result;
+}
 
 void TCard::RunFramed(const TPrintJob& Job) {
     TWap& wap = *FWap;
