@@ -2,14 +2,17 @@
 // lines, card registration, the log.
 #include "runtime/document/mywap.h"
 
-#include "calc/mysys.h"
 #include "calc/myexp.h"
+#include "calc/mysys.h"
 #include "platform/component/component.h"
 #include "platform/db/sqldataset.h"
-#include "runtime/document/DataMod.h"
-#include "runtime/output/myHtm.h"
+#include "platform/jpeg/jpeg.h"
 #include "platform/printers/printers.h"
+#include "platform/rtl/filename.h"
+#include "platform/rtl/strutils.h"
+#include "runtime/document/DataMod.h"
 #include "runtime/output/JPEGImageList.h"
+#include "runtime/output/myHtm.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -214,4 +217,36 @@ QString TWap::Run() {
     if (const xml::Node root = XML.documentElement())
         RegisterCards(root);
     return HTML;
+}
+
+QByteArray TWap::ViewerImageRequest(const QString& SRC) {
+    QByteArray downloaded;
+    if (!DownloadURL(SRC, downloaded))
+        return {};
+    const QString ext = rtl::UpperCase(rtl::ExtractFileExt(SRC));
+    QImage picture;
+    if (ext == u".BMP")
+        picture = QImage::fromData(downloaded, "BMP");
+    else if (ext == u".JPG")
+        picture = jpeg::decode(downloaded);
+    else
+        return {};
+    if (picture.isNull())
+        return {};
+    FInputStream = jpeg::encode(picture, jpeg::DefaultQuality);
+    return FInputStream;
+}
+
+THtmForm* TWap::Viewer() {
+    if (!FViewer)
+        FViewer = new THtmForm([this](const QString& src) { return ViewerImageRequest(src); }, FImages);
+    return FViewer;
+}
+
+printers::PrinterService& TWap::Printer() {
+    if (Printers)
+        return *Printers;
+    if (!FSystemPrinters)
+        FSystemPrinters = printers::PrinterService::system();
+    return *FSystemPrinters;
 }
