@@ -8,6 +8,7 @@
 #include "runtime/document/DataMod.h"
 #include "runtime/document/mywap.h"
 #include "runtime/data/runquery.h"
+#include "runtime/data/sqlsubst.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include "runtime/document/mywap.h"
 
 #include "platform/rtl/strutils.h"
-#include "runtime/windows/myfrm.h"
+#include "runtime/reports/stringgrid.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -15,8 +15,6 @@
 #include "platform/xml/xml.h"
 #include "runtime/windows/layout.h"
 #include "runtime/document/logsink.h"
-#include "runtime/data/sqlsubst.h"
-#include "runtime/reports/stringgrid.h"
 #include "runtime/windows/textstyle.h"
 
 #include <QFont>
@@ -55,10 +53,14 @@ class TGrp;            // group collection of a running report
 class THtmForm;        // hidden host of the HTML viewer (print, preview)
 class TJPEGImageList;  // the run's picture list
 class TMyDlg;          // report field dialog
+class TStringGrid;     // cells of a cross table
 class TPageControl;    // a page control of a card window
 class TmyDBGrid;       // the card window's data grid
 namespace sheet {
 class Workbook;
+}
+namespace sqlsubst {
+struct Template;
 }
 namespace db {
 class Connection;

@@ -2,12 +2,29 @@
 
 #include "platform/rtl/sysutils.h"
 
+#include <QFontMetrics>
+
 #include <algorithm>
 
 namespace layout {
 
 Item::~Item() = default;
 TextMeasurer::~TextMeasurer() = default;
+
+int QtTextMeasurer::textWidth(const QFont& font, const QString& text) const {
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+int QtTextMeasurer::textHeight(const QFont& font, const QString& text) const {
+    const QFontMetrics fm(font);
+    const int lines = int(text.count(u'\n')) + 1;
+    return fm.height() + (lines - 1) * fm.lineSpacing();
+}
+
+const TextMeasurer& qtTextMeasurer() {
+    static const QtTextMeasurer measurer;
+    return measurer;
+}
 
 int zeroHeight(const TextMeasurer& measurer, const QFont& labelFont) {
     return measurer.textHeight(labelFont, QStringLiteral("0"));

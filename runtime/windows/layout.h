@@ -43,6 +43,16 @@ public:
     virtual int textHeight(const QFont& font, const QString& text) const = 0;
 };
 
+// Text metrics of real fonts, as the window's canvas measured them: the
+// advance of the text, and its height (one line is the font's height,
+// ascent plus descent; each further line adds the line spacing).
+class QtTextMeasurer : public TextMeasurer {
+public:
+    int textWidth(const QFont& font, const QString& text) const override;
+    int textHeight(const QFont& font, const QString& text) const override;
+};
+const TextMeasurer& qtTextMeasurer();
+
 // The height of an empty line: the text "0" in the label font.
 int zeroHeight(const TextMeasurer& measurer, const QFont& labelFont);
 

@@ -22,21 +22,6 @@
 
 namespace layout {
 
-int QtTextMeasurer::textWidth(const QFont& font, const QString& text) const {
-    return QFontMetrics(font).horizontalAdvance(text);
-}
-
-int QtTextMeasurer::textHeight(const QFont& font, const QString& text) const {
-    const QFontMetrics fm(font);
-    const int lines = int(text.count(u'\n')) + 1;
-    return fm.height() + (lines - 1) * fm.lineSpacing();
-}
-
-const TextMeasurer& qtTextMeasurer() {
-    static const QtTextMeasurer measurer;
-    return measurer;
-}
-
 namespace {
 
 class WidgetItem : public Item {

@@ -26,16 +26,6 @@ class TCard;
 
 namespace layout {
 
-// Text metrics of real fonts, as the window's canvas measured them: the
-// advance of the text, and its height (one line is the font's height,
-// ascent plus descent; each further line adds the line spacing).
-class QtTextMeasurer : public TextMeasurer {
-public:
-    int textWidth(const QFont& font, const QString& text) const override;
-    int textHeight(const QFont& font, const QString& text) const override;
-};
-const TextMeasurer& qtTextMeasurer();
-
 // A widget as the layout places it. The widget may go first (the item then
 // reads as 0 by 0 and places nothing).
 std::unique_ptr<Item> widgetItem(QWidget* widget);

@@ -2,6 +2,7 @@
 // OrderFields, queries that post to their table, and both posted when the
 // card's tables are closed.
 #include "runtime/cardfixture.h"
+#include "runtime/data/sqlsubst.h"
 #include "common/mariadb_server.h"
 #include "platform/db/sqldataset.h"
 

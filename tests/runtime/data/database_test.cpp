@@ -2,6 +2,7 @@
 // tables and queries made, reused and run as commands, statement text with
 // the card's values, and what a card declared closed when it ends.
 #include "runtime/cardfixture.h"
+#include "runtime/data/sqlsubst.h"
 #include "common/sqlite_file.h"
 #include "platform/db/datasource.h"
 #include "platform/db/sqldataset.h"

@@ -4,6 +4,7 @@
 // texts with quotes, backslashes, "?", "%" and other scripts are stored and
 // found exactly as typed.
 #include "runtime/cardfixture.h"
+#include "runtime/data/sqlsubst.h"
 #include "common/mariadb_server.h"
 #include "common/sqlite_file.h"
 #include "platform/db/sqldataset.h"

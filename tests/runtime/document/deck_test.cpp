@@ -1,4 +1,5 @@
 #include "runtime/document/mywap.h"
+#include "runtime/reports/stringgrid.h"
 
 #include <gtest/gtest.h>
 
