@@ -1,6 +1,6 @@
-// Event dispatch (DoEvent) and the handlers that declared datasets, their
-// fields and data sources call: each runs the block registered under the
-// component's name followed by the event word.
+// The handlers that declared datasets, their fields and data sources call:
+// each runs the block registered under the component's name followed by the
+// event word (TCard::DoEvent).
 #include "calc/mysys.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -10,26 +10,6 @@
 #include <QStringView>
 
 namespace {
-
-// Event blocks re-enter: an afterscroll block that moves its own dataset, a
-// statechange block that posts. Each entry that runs deck code counts one
-// level; beyond the limit the block is skipped, so that an endless chain
-// ends instead of overflowing the stack.
-class Nesting {
-public:
-    explicit Nesting(TWap* wap) : wap_(wap), entered_(++wap->EventDepth <= TWap::kEventDepthLimit) {
-        if (!entered_)
-            wap_->msg(QStringLiteral("event recursion limit reached"));
-    }
-    ~Nesting() { --wap_->EventDepth; }
-    Nesting(const Nesting&) = delete;
-    Nesting& operator=(const Nesting&) = delete;
-    bool entered() const { return entered_; }
-
-private:
-    TWap* wap_;
-    bool entered_;
-};
 
 using DataSetMember = void (TCard::*)(db::DataSet&);
 
@@ -93,35 +73,6 @@ constexpr int kOleSlots = 256;
 
 } // namespace
 
-void TCard::DoEvent(const QString& Key) {
-    const Nesting nesting(FWap);
-    if (!nesting.entered())
-        return;
-    int i = FEventNames.indexOf(Key);
-    if (i < 0) {
-        // An alias line "key=other" sends the key to the block of other.
-        const QString other = FEventNames.value(Key);
-        if (other.isEmpty())
-            return;
-        i = FEventNames.indexOf(other);
-    }
-    if (i >= 0 && i < kTableSlots)
-        ParseBlock(FEventArray[size_t(i)]);
-}
-
-void TCard::Go(const QString& Url) {
-    int pos = 1;
-    QString target;
-    ScanToken(Url, QStringLiteral("?"), pos, target);
-    if (target.contains(u'@')) {
-        target.remove(0, 1);
-        if (const xml::Node block = FindFunction(target))
-            ParseBlock(block);
-        else
-            FWap->Dialogs->message(target + QStringLiteral(" not found"));
-    }
-}
-
 void TCard::DoFieldValidate(db::Field& Sender) { DoEvent(Sender.objectName() + QStringLiteral("onvalidate")); }
 void TCard::DoFieldChange(db::Field& Sender) { DoEvent(Sender.objectName() + QStringLiteral("onchange")); }
 
@@ -155,7 +106,7 @@ void TCard::DoBeforeDelete(db::DataSet& DataSet) {
 }
 
 void TCard::DoCalcFields(db::DataSet& DataSet) {
-    const Nesting nesting(FWap);
+    const TWap::EventNesting nesting(FWap);
     if (!nesting.entered())
         return;
     const xml::Node declaration = FindEvent(DataSet.name() + QStringLiteral("oncalcfields"));
@@ -192,7 +143,7 @@ void TCard::DoPostError(db::DataSet& DataSet, const db::DatabaseError&, db::Data
 }
 
 void TCard::DoStateChange(db::DataSource&) {
-    const Nesting nesting(FWap);
+    const TWap::EventNesting nesting(FWap);
     if (nesting.entered())
         Go(QStringLiteral("@statechange"));
 }

@@ -13,8 +13,9 @@
 #include "platform/strings/stringlist.h"
 #include "platform/variant/variant.h"
 #include "platform/xml/xml.h"
-#include "runtime/windows/layout.h"
+#include "runtime/document/errors.h"
 #include "runtime/document/logsink.h"
+#include "runtime/windows/layout.h"
 #include "runtime/windows/textstyle.h"
 
 #include <QFont>
@@ -71,30 +72,6 @@ class PrinterService;
 }
 
 enum class TPlaform { Cli, Srv };
-
-// A deck text that cannot be loaded: not well-formed, or in an encoding that
-// cannot be decoded. message() is "FILE:LINE:COLUMN: TEXT" (without FILE
-// when the document has no file name).
-class EDeckError : public std::runtime_error {
-public:
-    EDeckError(const QString& fileName, const xml::LoadError& error);
-    // A deck file that cannot be opened (at 1:1).
-    static EDeckError cannotOpen(const QString& fileName, const QString& reason);
-    const QString& message() const { return message_; }
-    const xml::LoadError& error() const { return error_; }
-
-private:
-    xml::LoadError error_;
-    QString message_;
-};
-
-// The error the runtime raises for a broken invariant ("Index out of range",
-// "card without id"); like every error raised out of a run it unwinds to the
-// entry point of the run or event, which logs and shows it once.
-class ERuntimeError : public rtl::Exception {
-public:
-    using rtl::Exception::Exception;
-};
 
 constexpr int kTableSlots = 100;  // event and function blocks per card run
 
@@ -709,6 +686,22 @@ public:
     // Event blocks running inside one another (dataset events re-enter).
     int EventDepth = 0;
     static constexpr int kEventDepthLimit = 256;
+    // Event blocks re-enter: an afterscroll block that moves its own dataset,
+    // a statechange block that posts. Each entry that runs deck code counts
+    // one level; beyond the limit the block is skipped (logged once per
+    // refusal), so that an endless chain ends instead of overflowing the stack.
+    class EventNesting {
+    public:
+        explicit EventNesting(TWap* wap);
+        ~EventNesting();
+        EventNesting(const EventNesting&) = delete;
+        EventNesting& operator=(const EventNesting&) = delete;
+        bool entered() const { return entered_; }
+
+    private:
+        TWap* wap_;
+        bool entered_;
+    };
 
     // Cells of the spreadsheet covered by merged cells, by row then column.
     static constexpr int kGrid = 1024;

@@ -2,7 +2,7 @@
 
 #include "platform/codepage/codepage.h"
 #include "platform/strings/stringlist.h"
-#include "runtime/document/mywap.h"
+#include "runtime/document/errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,6 +6,7 @@
 // loading, source lines, the run, and the one place where an error raised
 // out of the run is logged and shown.
 #include "platform/xml/xml.h"
+#include "runtime/run/runconnection.h"
 #include "runtime/run/runsession.h"
 
 #include <QString>
@@ -14,21 +15,11 @@
 class LogSink;
 class PreviewService;
 class QObject;
-class RunConnector;
 class RunHost;
 class TWap;
 namespace dialogs {
 class Service;
 }
-
-// What a settings file gives a run. Each run starts from empty values.
-struct RunSettings {
-    bool found = false;  // the folder holds the settings file
-    QString driver, server, database, userName, password;
-    bool unicode = false;
-    QString dateFormat;
-    QString templateText;  // "quindle.htm", when the folder holds one
-};
 
 class RunCommand {
 public:

@@ -5,11 +5,18 @@
 // DRIVER names.
 #include "platform/db/connection.h"
 
+#include <QString>
 #include <memory>
 #include <optional>
 
-class QString;
-struct RunSettings;
+// What a settings file gives a run. Each run starts from empty values.
+struct RunSettings {
+    bool found = false;  // the folder holds the settings file
+    QString driver, server, database, userName, password;
+    bool unicode = false;
+    QString dateFormat;
+    QString templateText;  // "quindle.htm", when the folder holds one
+};
 
 class RunConnector {
 public:

@@ -12,7 +12,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/xml/xml.h"
 #include "runtime/document/logsink.h"
-#include "runtime/document/mywap.h"
+#include "runtime/document/errors.h"
 #include "runtime/run/runcommand.h"
 #include "runtime/document/runhost.h"
 
