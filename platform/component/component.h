@@ -39,6 +39,20 @@ bool isValidName(QStringView name);
 // ComponentError when c's name is invalid or already used in owner; c then
 // stays with its previous owner. A null owner only removes c from its owner.
 void insertComponent(QObject* owner, QObject* c);
+// Makes owner the owner of c, a component made for it (named already, or
+// unnamed). When its name is refused, c is deleted and the error raised, so
+// nothing is left behind. Answers c.
+template <class T>
+T* adopt(QObject* owner, T* c) {
+    try {
+        insertComponent(owner, c);
+    } catch (...) {
+        delete c;
+        throw;
+    }
+    return c;
+}
+
 // Gives c up without deleting it. Does nothing when owner does not own c.
 void removeComponent(QObject* owner, QObject* c);
 

@@ -12,8 +12,14 @@ namespace db {
 class DataModule : public QObject {
     Q_OBJECT
 public:
-    // name: the module's own component name (global lookups find it).
+    // A top-level module: name is its own component name (global lookups
+    // find it).
     explicit DataModule(const QString& name = QStringLiteral("DM"), QObject* parent = nullptr);
+    // A module owned by `owner` in the component model and freed with it;
+    // unnamed and not listed among the top-level owners (a document's module:
+    // its components are found through the document).
+    struct Owned {};
+    DataModule(Owned, QObject* owner);
     ~DataModule() override;
 
     // Takes c into the module under its objectName; raises the component
@@ -27,13 +33,7 @@ public:
     T* create(const QString& name) {
         auto* c = new T;
         c->setObjectName(name);
-        try {
-            insert(c);
-        } catch (...) {
-            delete c;
-            throw;
-        }
-        return c;
+        return component::adopt(this, c);
     }
 };
 

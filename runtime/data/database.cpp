@@ -2,7 +2,6 @@
 // driver, tables and queries made and registered, statement text with deck
 // values, and what a card declared closed when it ends.
 #include "calc/mysys.h"
-#include "platform/component/component.h"
 #include "platform/db/datasource.h"
 #include "platform/db/sqldataset.h"
 #include "runtime/document/DataMod.h"
@@ -20,21 +19,6 @@ const QString kEngineDatabase = QStringLiteral("Tarvesk");
 
 bool editing(const db::DataSet* ds) {
     return ds->state() == db::DataSetState::Edit || ds->state() == db::DataSetState::Insert;
-}
-
-// c named Name and owned by the data module; a refused name raises and
-// leaves nothing behind.
-template <class T>
-T* made(QObject* dm, const QString& Name) {
-    auto* c = new T;
-    c->setObjectName(Name);
-    try {
-        component::insertComponent(dm, c);
-    } catch (...) {
-        delete c;
-        throw;
-    }
-    return c;
 }
 
 void logWarnings(TWap* wap, int line, const QStringList& warnings) {
@@ -78,7 +62,7 @@ db::DataSet* TCard::CreateTable(const QString& Name, const QString& TableName, c
         FWap->DataSets.addObject(Name, nullptr);
         return nullptr;
     }
-    auto* t = made<db::Table>(FWap->DM(), Name);
+    auto* t = FWap->DM()->create<db::Table>(Name);
     t->connection = FWap->Connection;
     t->tableName = TableName;
     if (family == TFamily::Devart) {
@@ -163,7 +147,7 @@ db::DataSet* TCard::CreateQuery(const sqlsubst::Template& Sql, const QString& Na
         q->open();
         return q;
     }
-    auto* q = made<TRunQuery>(FWap->DM(), Name);
+    auto* q = FWap->DM()->create<TRunQuery>(Name);
     q->Wap = FWap;
     q->Line = FWap->CurrentLine();
     q->Warnings = compiled.warnings;

@@ -139,13 +139,7 @@ void linkMaster(bool devart, db::DataSet* ds, db::DataSource* src, const QString
 db::Field* newField(TWap* wap, db::DataSet* ds, db::FieldType type, const QString& name) {
     auto* f = new db::Field(type, ds);
     f->setObjectName(name);
-    try {
-        component::insertComponent(wap->DM(), f);
-    } catch (...) {
-        delete f;
-        throw;
-    }
-    return f;
+    return component::adopt(wap->DM(), f);
 }
 
 // A name as decks write it (bare or quoted; a table also "db.table"),
@@ -179,338 +173,386 @@ db::SqlDialect::Kind dialectKind(const TCard* card) {
 
 } // namespace
 
+namespace {
+
+// Runs a step that reads or opens ds. A database error drops ds, is logged
+// under the current line and ends the card (IsExit); answers whether the
+// step ran.
+template <class Step>
+bool openOrDrop(TCard& card, db::DataSet* ds, Step&& step) {
+    try {
+        step();
+        return true;
+    } catch (const db::DatabaseError& e) {
+        dropDataSet(card.FWap, ds);
+        card.FWap->msg(e.message);
+        card.IsExit = true;
+        return false;
+    }
+}
+
+// One dbtable, dbquery or msquery declaration, step by step: its
+// attributes, its dataset, its children (fields, lookups, events), then
+// what concerns the declaration as a whole (filter, calculated fields,
+// master link, open, start position).
+class Declaration {
+public:
+    Declaration(TCard& card, xml::Node node) : card_(card), wap_(card.FWap), node_(node) {}
+
+    void run() {
+        readAttributes();
+        if (!makeDataSet())
+            return;
+        if (node_.hasChildren()) {
+            if (!openOrDrop(card_, ds_, [this] { ds_->fieldDefs().update(); }))
+                return;
+            for (xml::Node child : node_.children()) {
+                if (!child.isElement())
+                    continue;
+                if (child.nameIs("field")) {
+                    if (!field(child))
+                        return;
+                } else if (child.nameIs("dbtable") || child.nameIs("dbquery")) {
+                    if (!lookup(child))
+                        return;
+                } else if (child.nameIs("onevent")) {
+                    event(child);
+                }
+            }
+        }
+        finish();
+    }
+
+private:
+    void readAttributes() {
+        card_.ReadAttributes(node_, 0, [&](std::string_view a, QString v) {
+            if (a == "id" || a == "name")
+                name_ = std::move(v);  // the later of the two wins
+            else if (a == "tablename")
+                tableName_ = std::move(v);
+            else if (a == "indexname")
+                indexName_ = std::move(v);
+            else if (a == "indexfieldnames")
+                indexFieldNames_ = std::move(v);
+            else if (a == "readonly")
+                readOnly_ = true;  // present, whatever its value
+            else if (a == "quote")
+                quote_ = true;
+            else if (a == "locate")
+                locate_ = std::move(v);
+            else if (a == "filter")
+                filter_ = std::move(v);
+            else if (a == "mastersource")
+                masterSource_ = std::move(v);
+            else if (a == "masterfields")
+                masterFields_ = std::move(v);
+        });
+        declLine_ = wap_->CurrentLine();
+        if (name_.isEmpty())
+            name_ = tableName_;
+        if (tableName_.isEmpty())
+            tableName_ = QStringLiteral("my") + name_;
+    }
+
+    bool makeDataSet() {
+        if (node_.nameIs("dbtable")) {
+            ds_ = card_.CreateTable(name_, tableName_, indexName_, indexFieldNames_, readOnly_);
+        } else {
+            const QString text = statementText(node_).trimmed();
+            const bool msStyle = node_.nameIs("msquery") || quote_;
+            ds_ = card_.CreateQuery(msStyle ? card_.MSSQL(text) : card_.MySQL(text), name_, readOnly_);
+        }
+        if (!ds_)
+            return false;
+        if (ds_->active())
+            ds_->close();  // a query found by its name
+        // The key values of the start position, one slot per name of indexname.
+        keys_.resize(size_t(countNames(indexName_)));
+        if (!filter_.isEmpty())
+            conditions_ << filter_;
+        return true;
+    }
+
+    // A `field` child: a calculated field (it has a value), or a data field
+    // with its range, start-position value and events. False ends the
+    // declaration.
+    bool field(xml::Node child) {
+        QString fname, fieldName, label, type, format, value, lct, min, max;
+        int size = 0;
+        bool hasValue = false, hasLct = false, hasMin = false, hasMax = false, fieldReadOnly = false;
+        card_.ReadAttributes(child, 0, [&](std::string_view a, QString v) {
+            if (a == "name")
+                fname = std::move(v);
+            else if (a == "fieldname")
+                fieldName = std::move(v);
+            else if (a == "displaylabel")
+                label = std::move(v);
+            else if (a == "type")
+                type = std::move(v);
+            else if (a == "size")
+                size = v.toInt();
+            else if (a == "displayformat")
+                format = std::move(v);
+            else if (a == "value") {
+                value = std::move(v);
+                hasValue = true;
+            } else if (a == "lct") {
+                lct = std::move(v);
+                hasLct = true;
+            } else if (a == "min") {
+                min = std::move(v);
+                hasMin = true;
+            } else if (a == "max") {
+                max = std::move(v);
+                hasMax = true;
+            } else if (a == "readonly")
+                fieldReadOnly = true;
+        });
+        if (fname.isEmpty())
+            fname = ds_->name() + fieldName;
+        if (!type.isEmpty())
+            calcType_ = type;
+        if (hasValue) {
+            db::FieldType t = calcFieldType(calcType_);
+            if (t == db::FieldType::Unknown) {
+                wap_->msg(QStringLiteral("calculated field %1 has no type").arg(fname));
+                t = db::FieldType::String;
+                size = 255;
+            }
+            db::Field* f = newField(wap_, ds_, t, fname);
+            try {
+                f->setFieldName(fieldName);
+                f->setDisplayLabel(label);
+                f->kind = db::FieldKind::Calculated;
+                // A text field without a size has the platform's default one.
+                f->size = t != db::FieldType::String ? 0 : size > 0 ? size : 20;
+                f->setDataSet(ds_);
+                setDisplayFormat(f, format);
+            } catch (...) {
+                delete f;
+                throw;
+            }
+            calculated_ = true;
+            return true;
+        }
+        if (hasMin) {
+            var::Variant lo, hi;
+            card_.Expression(min, true, lo);
+            if (hasMax)
+                card_.Expression(max, true, hi);
+            const QString a = boundText(lo);
+            const QString b = hasMax ? boundText(hi) : a;
+            conditions_ << (a == b ? QStringLiteral("%1 = %2").arg(fname, a)
+                                   : QStringLiteral("%1 >= %2 and %1 <= %3").arg(fname, a, b));
+        }
+        if (hasLct) {
+            var::Variant v;
+            card_.Expression(lct, true, v);
+            if (keyCount_ < keys_.size())
+                keys_[keyCount_++] = v;
+        }
+        if (ds_->findField(fieldName))
+            return true;  // a query found by its name keeps its fields
+        const int def = ds_->fieldDefs().indexOf(fieldName);
+        if (def < 0) {
+            wap_->msg(QString::fromUtf8(db::msg::FieldNotFound).arg(fieldName));
+            card_.IsExit = true;
+            return false;
+        }
+        db::Field* f = ds_->fieldDefs().createField(def, nullptr);
+        f->setParent(ds_);
+        f->setObjectName(fname);
+        component::adopt(wap_->DM(), f);
+        f->setDisplayLabel(label);
+        if (fieldReadOnly)
+            f->readOnly = true;
+        setDisplayFormat(f, format);
+        for (xml::Node ev : child.children()) {
+            if (!ev.isElement() || !ev.nameIs("onevent"))
+                continue;
+            const QString word = ev.attribute(QStringLiteral("type")).value_or(QString());
+            card_.RegisterEvent(fname + word, ev);
+            card_.WireFieldEvent(*f, word);
+        }
+        return true;
+    }
+
+    // A dbtable or dbquery child: the lookup dataset of the lookup fields
+    // it holds, opened. False ends the declaration.
+    bool lookup(xml::Node child) {
+        QString lname, ltable, lindex, lindexFields, lookupKeyFields;
+        card_.ReadAttributes(child, 0, [&](std::string_view a, QString v) {
+            if (a == "id" || a == "name")
+                lname = std::move(v);
+            else if (a == "tablename")
+                ltable = std::move(v);
+            else if (a == "indexname")
+                lindex = std::move(v);
+            else if (a == "indexfieldnames")
+                lindexFields = std::move(v);
+            else if (a == "readonly")
+                readOnly_ = true;
+            else if (a == "keyfields")
+                keyFields_ = std::move(v);
+            else if (a == "lookupkeyfields")
+                lookupKeyFields = std::move(v);
+        });
+        if (lname.isEmpty())
+            lname = ltable;
+        db::DataSet* lds = nullptr;
+        if (child.nameIs("dbtable")) {
+            lds = card_.CreateTable(lname, ltable, lindex, lindexFields, readOnly_);
+        } else if (lname.isEmpty()) {
+            // It would run as a command and give no lookup dataset.
+            wap_->msg(QStringLiteral("lookup query without a name skipped"));
+            return true;
+        } else {
+            lds = card_.CreateQuery(card_.MySQL(statementText(child).trimmed()), lname, readOnly_);
+        }
+        if (!lds)
+            return true;
+        if (child.hasChildren()) {
+            if (!openOrDrop(card_, lds, [lds] { lds->fieldDefs().update(); }))
+                return false;
+            for (xml::Node lf : child.children())
+                if (lf.isElement())
+                    lookupField(lf, lds, lookupKeyFields);
+        }
+        return openOrDrop(card_, lds, [lds] { lds->open(); });
+    }
+
+    // A lookup field over lds, or (with `lct`) one more key field.
+    void lookupField(xml::Node lf, db::DataSet* lds, const QString& lookupKeyFields) {
+        QString rawName, resultField, llabel, llct;
+        bool hasName = false, hasLct = false;
+        for (xml::Attribute a : lf.attributes()) {
+            const std::string_view an = a.nameUtf8();
+            if (an == "name") {
+                rawName = a.value();  // as written
+                hasName = !rawName.isEmpty();
+            } else if (an == "fieldname") {
+                resultField = card_.EV(a.value());
+            } else if (an == "displaylabel") {
+                llabel = card_.EV(a.value());
+            } else if (an == "lct") {
+                llct = card_.EV(a.value());
+                hasLct = true;
+            }
+        }
+        if (hasLct) {
+            const qsizetype dot = llct.indexOf(u'.');
+            const QString column = dot < 0 ? llct : llct.mid(dot + 1);
+            keyFields_ = keyFields_.isEmpty() ? column : keyFields_ + u';' + column;
+            return;
+        }
+        const db::FieldDef* def = lds->fieldDefs().find(resultField);
+        if (!def)
+            db::raise(QString::fromUtf8(db::msg::FieldNotFound).arg(resultField));
+        db::Field* f = newField(wap_, ds_, def->type, hasName ? rawName : ds_->name() + resultField);
+        try {
+            f->setFieldName(hasName ? rawName : resultField);
+            f->setDisplayLabel(llabel);
+            f->kind = db::FieldKind::Lookup;
+            f->lookupDataSet = lds;
+            f->lookupKeyFields = lookupKeyFields;
+            f->lookupResultField = resultField;
+            f->keyFields = keyFields_;
+            f->setDataSet(ds_);
+            f->readOnly = true;
+            f->size = def->size;
+        } catch (...) {
+            delete f;
+            throw;
+        }
+    }
+
+    void event(xml::Node child) {
+        QString word;
+        card_.ReadAttributes(child, 0, [&](std::string_view a, QString v) {
+            if (a == "type")
+                word = std::move(v);
+        });
+        card_.RegisterEvent(ds_->name() + word, child);
+        card_.WireDataSetEvent(*ds_, word);
+    }
+
+    void finish() {
+        wap_->SetCurrentLine(declLine_);
+        const QString filterText = conditions_.join(QStringLiteral(" and "));
+        if (!filterText.isEmpty()) {
+            ds_->setFilter(filterText);
+            ds_->setFiltered(true);
+        }
+        if (calculated_) {
+            card_.RegisterEvent(ds_->name() + QStringLiteral("oncalcfields"), node_);
+            card_.WireCalcFields(*ds_);
+        }
+        const TCard::TFamily family = card_.Family();
+        if (!masterSource_.isEmpty() && family != TCard::TFamily::None) {
+            const int i = wap_->DataSources.indexOf(masterSource_);
+            if (auto* src = i < 0 ? nullptr : qobject_cast<db::DataSource*>(wap_->DataSources.object(i)))
+                linkMaster(family == TCard::TFamily::Devart, ds_, src, masterFields_);
+        }
+        if (!openOrDrop(card_, ds_, [this] { ds_->open(); }))
+            return;
+        locateStart();
+        card_.WireDataSet(*ds_);
+    }
+
+    // The start position: the values of `lct`, then those of `locate` from
+    // the first slot on, located over indexname.
+    void locateStart() {
+        if (!locate_.isEmpty()) {
+            int pos = 1;
+            size_t slot = 0;
+            QString part;
+            while (pos > 0) {
+                ScanToken(locate_, QStringLiteral(";"), pos, part);
+                if (pos < 0 && part.isEmpty())
+                    break;
+                var::Variant v;
+                card_.Expression(part, true, v);
+                if (slot < keys_.size())
+                    keys_[slot++] = v;
+            }
+            keyCount_ = std::max(keyCount_, slot);
+        }
+        if (keyCount_ == 0)
+            return;
+        QVariant values;
+        if (keys_.size() == 1) {
+            values = db::storage::fromVariant(keys_[0]);
+        } else {
+            QVariantList list;
+            for (const var::Variant& k : keys_)
+                list << db::storage::fromVariant(k);
+            values = list;
+        }
+        ds_->locate(indexName_, values, db::loPartialKey);
+    }
+
+    TCard& card_;
+    TWap* wap_;
+    xml::Node node_;
+    QString name_, tableName_, indexName_, indexFieldNames_, locate_, filter_, masterSource_, masterFields_;
+    bool readOnly_ = false, quote_ = false;
+    int declLine_ = 0;
+    db::DataSet* ds_ = nullptr;
+    std::vector<var::Variant> keys_;
+    size_t keyCount_ = 0;
+    QStringList conditions_;
+    bool calculated_ = false;
+    QString calcType_;   // the type of the last typed field: later fields keep it
+    QString keyFields_;  // key fields of the lookup fields, as accumulated
+};
+
+} // namespace
+
 void TCard::_dbquery(xml::Node Node) {
     if (IsExit)
         return;
     Pen.YY = 0;  // the line height of the tag pass
-    QString name, tableName, indexName, indexFieldNames, locate, filter, masterSource, masterFields;
-    bool readOnly = false, quote = false;
-    ReadAttributes(Node, 0, [&](std::string_view a, QString v) {
-        if (a == "id" || a == "name")
-            name = std::move(v);  // the later of the two wins
-        else if (a == "tablename")
-            tableName = std::move(v);
-        else if (a == "indexname")
-            indexName = std::move(v);
-        else if (a == "indexfieldnames")
-            indexFieldNames = std::move(v);
-        else if (a == "readonly")
-            readOnly = true;  // present, whatever its value
-        else if (a == "quote")
-            quote = true;
-        else if (a == "locate")
-            locate = std::move(v);
-        else if (a == "filter")
-            filter = std::move(v);
-        else if (a == "mastersource")
-            masterSource = std::move(v);
-        else if (a == "masterfields")
-            masterFields = std::move(v);
-    });
-    const int declLine = FWap->CurrentLine();
-    if (name.isEmpty())
-        name = tableName;
-    if (tableName.isEmpty())
-        tableName = QStringLiteral("my") + name;
-
-    db::DataSet* ds = nullptr;
-    if (Node.nameIs("dbtable")) {
-        ds = CreateTable(name, tableName, indexName, indexFieldNames, readOnly);
-    } else {
-        const QString text = statementText(Node).trimmed();
-        const bool msStyle = Node.nameIs("msquery") || quote;
-        ds = CreateQuery(msStyle ? MSSQL(text) : MySQL(text), name, readOnly);
-    }
-    if (!ds)
-        return;
-    if (ds->active())
-        ds->close();  // a query found by its name
-
-    // The key values of the start position, one slot per name of indexname.
-    std::vector<var::Variant> keys(size_t(countNames(indexName)));
-    size_t keyCount = 0;
-    QStringList conditions;
-    if (!filter.isEmpty())
-        conditions << filter;
-    bool calculated = false;
-
-    if (Node.hasChildren()) {
-        try {
-            ds->fieldDefs().update();
-        } catch (const db::DatabaseError& e) {
-            dropDataSet(FWap, ds);
-            FWap->msg(e.message);
-            IsExit = true;
-            return;
-        }
-        QString calcType;   // the type of the last typed field: later fields keep it
-        QString keyFields;  // key fields of the lookup fields, as accumulated
-        for (xml::Node child : Node.children()) {
-            if (!child.isElement())
-                continue;
-            if (child.nameIs("field")) {
-                QString fname, fieldName, label, type, format, value, lct, min, max;
-                int size = 0;
-                bool hasValue = false, hasLct = false, hasMin = false, hasMax = false, fieldReadOnly = false;
-                ReadAttributes(child, 0, [&](std::string_view a, QString v) {
-                    if (a == "name")
-                        fname = std::move(v);
-                    else if (a == "fieldname")
-                        fieldName = std::move(v);
-                    else if (a == "displaylabel")
-                        label = std::move(v);
-                    else if (a == "type")
-                        type = std::move(v);
-                    else if (a == "size")
-                        size = v.toInt();
-                    else if (a == "displayformat")
-                        format = std::move(v);
-                    else if (a == "value") {
-                        value = std::move(v);
-                        hasValue = true;
-                    } else if (a == "lct") {
-                        lct = std::move(v);
-                        hasLct = true;
-                    } else if (a == "min") {
-                        min = std::move(v);
-                        hasMin = true;
-                    } else if (a == "max") {
-                        max = std::move(v);
-                        hasMax = true;
-                    } else if (a == "readonly")
-                        fieldReadOnly = true;
-                });
-                if (fname.isEmpty())
-                    fname = ds->name() + fieldName;
-                if (!type.isEmpty())
-                    calcType = type;
-                if (hasValue) {
-                    db::FieldType t = calcFieldType(calcType);
-                    if (t == db::FieldType::Unknown) {
-                        FWap->msg(QStringLiteral("calculated field %1 has no type").arg(fname));
-                        t = db::FieldType::String;
-                        size = 255;
-                    }
-                    db::Field* f = newField(FWap, ds, t, fname);
-                    try {
-                        f->setFieldName(fieldName);
-                        f->setDisplayLabel(label);
-                        f->kind = db::FieldKind::Calculated;
-                        // A text field without a size has the platform's default one.
-                        f->size = t != db::FieldType::String ? 0 : size > 0 ? size : 20;
-                        f->setDataSet(ds);
-                        setDisplayFormat(f, format);
-                    } catch (...) {
-                        delete f;
-                        throw;
-                    }
-                    calculated = true;
-                    continue;
-                }
-                if (hasMin) {
-                    var::Variant lo, hi;
-                    Expression(min, true, lo);
-                    if (hasMax)
-                        Expression(max, true, hi);
-                    const QString a = boundText(lo);
-                    const QString b = hasMax ? boundText(hi) : a;
-                    conditions << (a == b ? QStringLiteral("%1 = %2").arg(fname, a)
-                                          : QStringLiteral("%1 >= %2 and %1 <= %3").arg(fname, a, b));
-                }
-                if (hasLct) {
-                    var::Variant v;
-                    Expression(lct, true, v);
-                    if (keyCount < keys.size())
-                        keys[keyCount++] = v;
-                }
-                if (ds->findField(fieldName))
-                    continue;  // a query found by its name keeps its fields
-                const int def = ds->fieldDefs().indexOf(fieldName);
-                if (def < 0) {
-                    FWap->msg(QString::fromUtf8(db::msg::FieldNotFound).arg(fieldName));
-                    IsExit = true;
-                    return;
-                }
-                db::Field* f = ds->fieldDefs().createField(def, nullptr);
-                f->setParent(ds);
-                f->setObjectName(fname);
-                try {
-                    component::insertComponent(FWap->DM(), f);
-                } catch (...) {
-                    delete f;
-                    throw;
-                }
-                f->setDisplayLabel(label);
-                if (fieldReadOnly)
-                    f->readOnly = true;
-                setDisplayFormat(f, format);
-                for (xml::Node ev : child.children()) {
-                    if (!ev.isElement() || !ev.nameIs("onevent"))
-                        continue;
-                    const QString word = ev.attribute(QStringLiteral("type")).value_or(QString());
-                    RegisterEvent(fname + word, ev);
-                    WireFieldEvent(*f, word);
-                }
-            } else if (child.nameIs("dbtable") || child.nameIs("dbquery")) {
-                QString lname, ltable, lindex, lindexFields, lookupKeyFields;
-                ReadAttributes(child, 0, [&](std::string_view a, QString v) {
-                    if (a == "id" || a == "name")
-                        lname = std::move(v);
-                    else if (a == "tablename")
-                        ltable = std::move(v);
-                    else if (a == "indexname")
-                        lindex = std::move(v);
-                    else if (a == "indexfieldnames")
-                        lindexFields = std::move(v);
-                    else if (a == "readonly")
-                        readOnly = true;
-                    else if (a == "keyfields")
-                        keyFields = std::move(v);
-                    else if (a == "lookupkeyfields")
-                        lookupKeyFields = std::move(v);
-                });
-                if (lname.isEmpty())
-                    lname = ltable;
-                db::DataSet* lds = nullptr;
-                if (child.nameIs("dbtable")) {
-                    lds = CreateTable(lname, ltable, lindex, lindexFields, readOnly);
-                } else if (lname.isEmpty()) {
-                    // It would run as a command and give no lookup dataset.
-                    FWap->msg(QStringLiteral("lookup query without a name skipped"));
-                    continue;
-                } else {
-                    lds = CreateQuery(MySQL(statementText(child).trimmed()), lname, readOnly);
-                }
-                if (!lds)
-                    continue;
-                if (child.hasChildren()) {
-                    try {
-                        lds->fieldDefs().update();
-                    } catch (const db::DatabaseError& e) {
-                        dropDataSet(FWap, lds);
-                        FWap->msg(e.message);
-                        IsExit = true;
-                        return;
-                    }
-                    for (xml::Node lf : child.children()) {
-                        if (!lf.isElement())
-                            continue;
-                        QString rawName, resultField, llabel, llct;
-                        bool hasName = false, hasLct = false;
-                        for (xml::Attribute a : lf.attributes()) {
-                            const std::string_view an = a.nameUtf8();
-                            if (an == "name") {
-                                rawName = a.value();  // as written
-                                hasName = !rawName.isEmpty();
-                            } else if (an == "fieldname") {
-                                resultField = EV(a.value());
-                            } else if (an == "displaylabel") {
-                                llabel = EV(a.value());
-                            } else if (an == "lct") {
-                                llct = EV(a.value());
-                                hasLct = true;
-                            }
-                        }
-                        if (hasLct) {
-                            const qsizetype dot = llct.indexOf(u'.');
-                            const QString column = dot < 0 ? llct : llct.mid(dot + 1);
-                            keyFields = keyFields.isEmpty() ? column : keyFields + u';' + column;
-                            continue;
-                        }
-                        const db::FieldDef* def = lds->fieldDefs().find(resultField);
-                        if (!def)
-                            db::raise(QString::fromUtf8(db::msg::FieldNotFound).arg(resultField));
-                        db::Field* f = newField(FWap, ds, def->type, hasName ? rawName : ds->name() + resultField);
-                        try {
-                            f->setFieldName(hasName ? rawName : resultField);
-                            f->setDisplayLabel(llabel);
-                            f->kind = db::FieldKind::Lookup;
-                            f->lookupDataSet = lds;
-                            f->lookupKeyFields = lookupKeyFields;
-                            f->lookupResultField = resultField;
-                            f->keyFields = keyFields;
-                            f->setDataSet(ds);
-                            f->readOnly = true;
-                            f->size = def->size;
-                        } catch (...) {
-                            delete f;
-                            throw;
-                        }
-                    }
-                }
-                try {
-                    lds->open();
-                } catch (const db::DatabaseError& e) {
-                    dropDataSet(FWap, lds);
-                    FWap->msg(e.message);
-                    IsExit = true;
-                    return;
-                }
-            } else if (child.nameIs("onevent")) {
-                QString word;
-                ReadAttributes(child, 0, [&](std::string_view a, QString v) {
-                    if (a == "type")
-                        word = std::move(v);
-                });
-                RegisterEvent(ds->name() + word, child);
-                WireDataSetEvent(*ds, word);
-            }
-        }
-    }
-    // What follows concerns the declaration as a whole.
-    FWap->SetCurrentLine(declLine);
-
-    const QString filterText = conditions.join(QStringLiteral(" and "));
-    if (!filterText.isEmpty()) {
-        ds->setFilter(filterText);
-        ds->setFiltered(true);
-    }
-    if (calculated) {
-        RegisterEvent(ds->name() + QStringLiteral("oncalcfields"), Node);
-        WireCalcFields(*ds);
-    }
-    if (!masterSource.isEmpty() && Family() != TFamily::None) {
-        const int i = FWap->DataSources.indexOf(masterSource);
-        if (auto* src = i < 0 ? nullptr : qobject_cast<db::DataSource*>(FWap->DataSources.object(i)))
-            linkMaster(Family() == TFamily::Devart, ds, src, masterFields);
-    }
-    try {
-        ds->open();
-    } catch (const db::DatabaseError& e) {
-        dropDataSet(FWap, ds);
-        FWap->msg(e.message);
-        IsExit = true;
-        return;
-    }
-    if (!locate.isEmpty()) {
-        // From the first slot on, over the values of lct.
-        int pos = 1;
-        size_t slot = 0;
-        QString part;
-        while (pos > 0) {
-            ScanToken(locate, QStringLiteral(";"), pos, part);
-            if (pos < 0 && part.isEmpty())
-                break;
-            var::Variant v;
-            Expression(part, true, v);
-            if (slot < keys.size())
-                keys[slot++] = v;
-        }
-        keyCount = std::max(keyCount, slot);
-    }
-    if (keyCount > 0) {
-        QVariant values;
-        if (keys.size() == 1) {
-            values = db::storage::fromVariant(keys[0]);
-        } else {
-            QVariantList list;
-            for (const var::Variant& k : keys)
-                list << db::storage::fromVariant(k);
-            values = list;
-        }
-        ds->locate(indexName, values, db::loPartialKey);
-    }
-    WireDataSet(*ds);
+    Declaration(*this, Node).run();
 }
 
 void TCard::_datasource(xml::Node Node) {
@@ -548,13 +590,7 @@ void TCard::_datasource(xml::Node Node) {
         --SL;
     });
     // Owned by the card window, or by the card where there is none.
-    auto* src = new db::DataSource;
-    try {
-        component::insertComponent(NEO ? static_cast<QObject*>(NEO) : static_cast<QObject*>(this), src);
-    } catch (...) {
-        delete src;
-        throw;
-    }
+    auto* src = component::adopt(NEO ? static_cast<QObject*>(NEO) : static_cast<QObject*>(this), new db::DataSource);
     Sources[size_t(SL)] = src;
     src->setDataSet(ds);
     if (stateChange)
@@ -679,14 +715,7 @@ db::DataSource* TCard::MyLookup(const QString& Str) {
     }
     // The key is the query's component name: a key that cannot be one
     // fails here, before anything is opened.
-    auto* query = new TRunQuery;
-    query->setObjectName(key);
-    try {
-        component::insertComponent(FWap->DM(), query);
-    } catch (...) {
-        delete query;
-        throw;
-    }
+    auto* query = FWap->DM()->create<TRunQuery>(key);
     query->Wap = FWap;
     query->Line = FWap->CurrentLine();
     query->Warnings = warnings;
@@ -708,8 +737,7 @@ db::DataSource* TCard::MyLookup(const QString& Str) {
         IsExit = true;
         return nullptr;
     }
-    auto* src = new db::DataSource;
-    component::insertComponent(FWap->DM(), src);
+    auto* src = component::adopt(FWap->DM(), new db::DataSource);
     src->setDataSet(query);
     FWap->Lup.addObject(key, query);
     FWap->Luq.addObject(key, src);

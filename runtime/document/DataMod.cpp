@@ -1,8 +1,3 @@
 #include "runtime/document/DataMod.h"
 
-#include "platform/component/component.h"
-
-TDM::TDM(QObject* owner) {
-    if (owner)
-        component::insertComponent(owner, this);
-}
+TDM::TDM(QObject* owner) : db::DataModule(Owned{}, owner) {}

@@ -2,9 +2,9 @@
 // The data module of a document: the owner of the datasets, lookups and data
 // sources that its cards declare, so that their component names are unique
 // across a run and component paths find them.
-#include <QObject>
+#include "platform/db/datamodule.h"
 
-class TDM : public QObject {
+class TDM : public db::DataModule {
     Q_OBJECT
 public:
     // Owned by `owner` in the component model (freed with it).
