@@ -1,9 +1,8 @@
-// link: qk_runtime
+// link: qk_runtime bench_qtmain
 // Loading a deck with its source lines (LoadFromString + Parse), the first
 // step of every run.
 #include "runtime/document/mywap.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -35,11 +34,3 @@ void BM_LoadAndParse(benchmark::State& state) {
 BENCHMARK(BM_LoadAndParse)->Arg(10)->Arg(200);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -1,4 +1,4 @@
-// link: qk_runtime
+// link: qk_runtime bench_qtmain
 // Dataset events on their hot path: a key looked up in a card's event table
 // (found, not found), and scrolling a declared dataset whose calculated
 // field and afterscroll block run for every row.
@@ -8,7 +8,6 @@
 #include "runtime/document/DataMod.h"
 #include "runtime/document/mywap.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -97,11 +96,3 @@ void BM_ScrollCalculated(benchmark::State& state) {
 BENCHMARK(BM_ScrollCalculated);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}

@@ -1,4 +1,4 @@
-// link: qk_runtime
+// link: qk_runtime bench_qtmain
 // The statement interpreter's hot paths: interpolation of typical attribute
 // values (plain text, one $name, one $(expression), a dotted field read) and
 // the dispatch of a block of plain statements.
@@ -6,7 +6,6 @@
 #include "platform/db/dataset.h"
 #include "runtime/document/mywap.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -92,11 +91,3 @@ void BM_DispatchBlock(benchmark::State& state) {
 BENCHMARK(BM_DispatchBlock);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
