@@ -2,9 +2,6 @@
 
 #include "platform/codepage/codepage.h"
 
-#include <QFile>
-#include <QSaveFile>
-
 namespace docfile {
 
 int detectCodePage(const QByteArray& bytes) {
@@ -21,7 +18,7 @@ Decoded decode(const QByteArray& bytes) {
     out.codePage = detectCodePage(bytes);
     const QByteArray mark = codepage::byteOrderMark(out.codePage);
     out.byteOrderMark = !mark.isEmpty() && bytes.startsWith(mark);
-    out.text = codepage::toUnicode(QByteArrayView(bytes).sliced(out.byteOrderMark ? mark.size() : 0), out.codePage);
+    out.text = codepage::decodeText(bytes, out.codePage);
     return out;
 }
 
@@ -31,25 +28,6 @@ QByteArray encode(const QString& text, int codePage, bool byteOrderMark) {
     QByteArray bytes = (wide || byteOrderMark) ? codepage::byteOrderMark(codePage) : QByteArray();
     bytes += codepage::fromUnicode(text, codePage);
     return bytes;
-}
-
-bool readFile(const QString& path, QByteArray* bytes, QString* error) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString());
-        return false;
-    }
-    *bytes = f.readAll();
-    return true;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString());
-        return false;
-    }
-    return true;
 }
 
 } // namespace docfile

@@ -1,8 +1,8 @@
 #pragma once
 // A document's file: its bytes decoded by the shared detector, text encoded
-// in the document's code page, and files read and written whole. A write
-// goes to a temporary file first and replaces the old one only once it is
-// complete, so a failed save leaves the old file as it was.
+// in the document's code page. Files are read and written whole
+// (rtl::ReadWholeFile, rtl::WriteWholeFile), so a failed save leaves the old
+// file as it was.
 #include <QByteArray>
 #include <QString>
 
@@ -23,10 +23,5 @@ Decoded decode(const QByteArray& bytes);
 // The bytes of a text in a code page; UTF-16 and UTF-32 always begin with
 // their byte-order mark, UTF-8 when `byteOrderMark` asks for it.
 QByteArray encode(const QString& text, int codePage, bool byteOrderMark);
-
-// The platform's messages: Cannot open file "NAME". REASON / Cannot create
-// file "NAME". REASON.
-bool readFile(const QString& path, QByteArray* bytes, QString* error);
-bool writeFile(const QString& path, const QByteArray& bytes, QString* error);
 
 } // namespace docfile

@@ -8,6 +8,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/db/dbtypes.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/xml/xml.h"
 #include "runtime/document/mywap.h"
@@ -368,7 +369,7 @@ bool TMainForm::LoadDocument(const QString& file) {
     const QString path = QFileInfo(file).absoluteFilePath();
     QByteArray bytes;
     QString error;
-    if (!docfile::readFile(path, &bytes, &error)) {
+    if (!rtl::ReadWholeFile(path, bytes, &error)) {
         FDialogs->error(error);
         return false;
     }
@@ -442,7 +443,7 @@ bool TMainForm::WriteDocument(DocumentPanel* panel, const QString& file) {
             return false;
     }
     QString error;
-    if (!docfile::writeFile(file, docfile::encode(text, panel->codePage, panel->byteOrderMark), &error)) {
+    if (!rtl::WriteWholeFile(file, docfile::encode(text, panel->codePage, panel->byteOrderMark), &error)) {
         FDialogs->error(error);
         return false;
     }

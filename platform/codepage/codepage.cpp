@@ -410,4 +410,26 @@ QString decode(QByteArrayView bytes, Detection* found) {
     return toUnicode(bytes.sliced(d.bomLength), d.codePage);
 }
 
+QString decodeText(QByteArrayView bytes, int codePage) {
+    if (codePage == 0) {
+        struct Mark {
+            QByteArrayView bytes;
+            int page;
+        };
+        static const Mark marks[] = {
+            {QByteArrayView("\xEF\xBB\xBF", 3), Utf8},
+            {QByteArrayView("\xFF\xFE", 2), Utf16LE},
+            {QByteArrayView("\xFE\xFF", 2), Utf16BE},
+        };
+        for (const Mark& m : marks)
+            if (bytes.startsWith(m.bytes))
+                return toUnicode(bytes.sliced(m.bytes.size()), m.page);
+        return toUnicode(bytes, systemCodePage());
+    }
+    const QByteArray mark = byteOrderMark(codePage);
+    if (!mark.isEmpty() && bytes.startsWith(mark))
+        bytes = bytes.sliced(mark.size());
+    return toUnicode(bytes, codePage);
+}
+
 } // namespace codepage

@@ -89,6 +89,15 @@ Detection detect(QByteArrayView bytes);
 // encoding we cannot decode gives an empty text; `found` tells why.
 QString decode(QByteArrayView bytes, Detection* found = nullptr);
 
+// The text reader of files and streams that become lines of text (the
+// settings' template, text-file cards, the editor's load). With codePage 0
+// a byte-order mark decides: UTF-8 (EF BB BF), UTF-16LE (FF FE) or UTF-16BE
+// (FE FF), the reader knowing no other, so FF FE 00 00 is UTF-16LE; without
+// one the text is in the system code page. With a codePage given the text is
+// in that page, and that page's own byte-order mark, when the bytes start
+// with it, is skipped. The mark is never part of the text.
+QString decodeText(QByteArrayView bytes, int codePage = 0);
+
 // Whether bytes are well-formed UTF-8: no overlong forms, no surrogates,
 // nothing above U+10FFFF, no cut sequence.
 bool isValidUtf8(QByteArrayView bytes);

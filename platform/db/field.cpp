@@ -5,11 +5,11 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/formatting.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/sysutils.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QFile>
 #include <QTime>
 #include <cmath>
 #include <limits>
@@ -518,17 +518,17 @@ void Field::setBlob(const QByteArray& bytes) {
 }
 
 bool Field::loadFromFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) raise(QStringLiteral("Cannot open file \"%1\"").arg(path));
-    setBlob(f.readAll());
+    QByteArray bytes;
+    QString error;
+    if (!rtl::ReadWholeFile(path, bytes, &error)) raise(error);
+    setBlob(bytes);
     return true;
 }
 
 bool Field::saveToFile(const QString& path) const {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        raise(QStringLiteral("Cannot create file \"%1\"").arg(path));
-    return f.write(blob()) >= 0;
+    QString error;
+    if (!rtl::WriteWholeFile(path, blob(), &error)) raise(error);
+    return true;
 }
 
 bool Field::isValidChar(QChar c) const {

@@ -3,7 +3,9 @@
 // and the template blocks that framed output and `section` insert.
 #include "calc/myexp.h"
 #include "platform/printers/printers.h"
+#include "platform/codepage/codepage.h"
 #include "platform/rtl/filename.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/strutils.h"
 #include "platform/sheet/workbook.h"
 #include "runtime/output/cardworkbook.h"
@@ -134,14 +136,11 @@ void TCard::RunFramed(const TPrintJob& Job) {
                         QStringLiteral(" not found</body></html>");
             return;
         }
-        QFile file(templateFile);
-        if (!file.open(QIODevice::ReadOnly))
-            throw ERuntimeError(
-                QStringLiteral("Cannot open file \"%1\". %2").arg(templateFile, file.errorString()));
-        QByteArray bytes = file.readAll();
-        if (bytes.startsWith("\xEF\xBB\xBF"))
-            bytes.remove(0, 3);
-        wap.TPS = QString::fromUtf8(bytes);
+        QByteArray bytes;
+        QString error;
+        if (!rtl::ReadWholeFile(templateFile, bytes, &error))
+            throw ERuntimeError(error);
+        wap.TPS = codepage::decodeText(bytes, codepage::Utf8);
         ParseTemplate(wap.TPS);
         wap.header = Section(QStringLiteral(".prefix"));
         wap.footer = Section(QStringLiteral(".suffix"));

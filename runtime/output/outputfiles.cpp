@@ -1,13 +1,13 @@
 #include "runtime/output/outputfiles.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/rtl/files.h"
 #include "platform/strings/stringlist.h"
 #include "runtime/document/errors.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -128,30 +128,18 @@ QString FindInputFile(const QString& documentFileName, const QString& name) {
 }
 
 void LoadTextLines(const QString& path, bool utf8, strings::StringList& lines) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw ERuntimeError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    const QByteArrayView view(bytes);
-    QString text;
-    if (view.startsWith("\xEF\xBB\xBF"))
-        text = QString::fromUtf8(view.sliced(3));
-    else if (utf8)
-        text = QString::fromUtf8(view);
-    else if (view.startsWith("\xFF\xFE"))
-        text = codepage::toUnicode(view.sliced(2), codepage::Utf16LE);
-    else if (view.startsWith("\xFE\xFF"))
-        text = codepage::toUnicode(view.sliced(2), codepage::Utf16BE);
-    else
-        text = codepage::toUnicode(view, codepage::systemCodePage());
-    lines.setText(text);
+    QByteArray bytes;
+    QString error;
+    if (!rtl::ReadWholeFile(path, bytes, &error))
+        throw ERuntimeError(error);
+    lines.setText(codepage::decodeText(bytes, utf8 ? codepage::Utf8 : 0));
 }
 
 void SaveTextLines(const QString& path, bool utf8, const strings::StringList& lines) {
     const QString text = lines.text();
     const QByteArray bytes = utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8()
                                   : codepage::fromUnicode(text, codepage::systemCodePage());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ERuntimeError(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()));
+    QString error;
+    if (!rtl::WriteWholeFile(path, bytes, &error))
+        throw ERuntimeError(error);
 }

@@ -3,6 +3,7 @@
 #include "calc/mysys.h"
 #include "platform/db/connection.h"
 #include "platform/codepage/codepage.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/formatsettings.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/strings/stringlist.h"
@@ -21,21 +22,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray readAll(const QString& path, bool* ok) {
-    QFile f(path);
-    *ok = f.open(QIODevice::ReadOnly);
-    return *ok ? f.readAll() : QByteArray();
-}
-
-// A text file as the platform's text reader takes it: a byte-order mark
-// decides the encoding, else the system code page.
-QString readTextFile(const QByteArray& bytes) {
-    const codepage::Detection d = codepage::detect(bytes);
-    if (d.source == codepage::Detection::ByteOrderMark)
-        return codepage::toUnicode(QByteArrayView(bytes).sliced(d.bomLength), d.codePage);
-    return codepage::toUnicode(bytes, codepage::systemCodePage());
-}
 
 // "!" and the date format with every ASCII letter a "9", then ";1;".
 QString editMask(const QString& dateFormat) {
@@ -89,8 +75,8 @@ QString sessionPasswordSetting(const QString& defaultsFile) {
 
 RunSettings RunCommand::readSettings(const QString& folder, const QString& sessionPassword) {
     RunSettings s;
-    bool ok = false;
-    QByteArray bytes = readAll(QDir(folder).filePath(QStringLiteral("quindle.ini")), &ok);
+    QByteArray bytes;
+    bool ok = rtl::ReadWholeFile(QDir(folder).filePath(QStringLiteral("quindle.ini")), bytes);
     if (!ok)
         return s;
     s.found = true;
@@ -142,9 +128,9 @@ RunSettings RunCommand::readSettings(const QString& folder, const QString& sessi
         session.setValue(QStringLiteral("FONTSIZE"), QStringLiteral("10"));
     session.setValue(QStringLiteral("EditMask"), editMask(s.dateFormat));
 
-    bytes = readAll(QDir(folder).filePath(QStringLiteral("quindle.htm")), &ok);
+    ok = rtl::ReadWholeFile(QDir(folder).filePath(QStringLiteral("quindle.htm")), bytes);
     if (ok)
-        s.templateText = readTextFile(bytes);
+        s.templateText = codepage::decodeText(bytes);
     return s;
 }
 

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QSet>
 #include <QTextCodec>
+#include <string_view>
 #include <gtest/gtest.h>
 
 namespace {
@@ -322,4 +323,32 @@ TEST_F(SystemPage, DetectorOrder) {
         EXPECT_EQ(text, QString::fromUtf8(c.text)) << c.what;
     }
     EXPECT_EQ(codepage::detect(big5Decl).declared, "big5");
+}
+
+TEST_F(SystemPage, TextReaderTakesTheThreeMarksElseTheSystemPage) {
+    using namespace std::string_view_literals;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int page;  // 0: the mark decides
+        std::u16string_view text;
+    } cases[] = {
+        {"utf-8 mark", hex("efbbbf") + "caf" + hex("c3a9"), 0, u"café"sv},
+        {"utf-16le mark", hex("fffe41002d4e"), 0, u"A中"sv},
+        {"utf-16be mark", hex("feff00414e2d"), 0, u"A中"sv},
+        // no UTF-32 here: FF FE is the mark, 00 00 the first character
+        {"utf-32le mark reads as utf-16le", hex("fffe000041000000"), 0, u"\0A\0"sv},
+        {"no mark: system page", "caf" + hex("e9"), 0, u"café"sv},
+        {"utf-8 without a mark is not guessed", "caf" + hex("c3a9"), 0, u"cafÃ©"sv},
+        {"cut utf-8 mark", hex("efbb") + "a", 0, u"ï»a"sv},
+        {"cut utf-16 mark", hex("ff") + "a", 0, u"ÿa"sv},
+        {"empty", "", 0, u""sv},
+        {"page given: its own mark skipped", hex("efbbbf") + "caf" + hex("c3a9"), 65001, u"café"sv},
+        {"page given: no mark", "caf" + hex("c3a9"), 65001, u"café"sv},
+        {"page given: another page's mark is text", hex("fffe") + "a", 1252, u"ÿþa"sv},
+        {"page given: utf-32 mark skipped", hex("fffe000041000000"), 12000, u"A"sv},
+    };
+    ASSERT_TRUE(codepage::setSystemCodePage(1252));
+    for (const Case& c : cases)
+        EXPECT_EQ(codepage::decodeText(c.bytes, c.page), QStringView(c.text).toString()) << c.what;
 }

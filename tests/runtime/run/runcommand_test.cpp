@@ -3,6 +3,7 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/codepage/codepage.h"
 #include "runtime/document/mywap.h"
+#include "runtime/output/outputfiles.h"
 #include "runtime/run/runcommand.h"
 
 #include <QDir>
@@ -89,6 +90,24 @@ TEST_F(RunSettingsTest, TemplateByItsByteOrderMarkElseTheSystemCodePage) {
         ASSERT_TRUE(testsupport::writeFile(dir.filePath("quindle.htm"), bytes));
         EXPECT_EQ(RunCommand::readSettings(dir.path(), "x").templateText, want);
     }
+}
+
+// The template and a text-file card read a file through the same reader: a
+// file starting FF FE 00 00 is UTF-16LE (two bytes of mark, then a NUL
+// character) in both, never UTF-32.
+TEST_F(RunSettingsTest, TemplateAndTextFileCardReadAMarkTheSameWay) {
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("quindle.ini"), "DRIVER=DBX\n"));
+    ASSERT_TRUE(codepage::setSystemCodePage(1252));
+    const QString body = QStringLiteral("<b>\u4e2d</b>");
+    const QByteArray bytes = QByteArray("\xFF\xFE\x00\x00", 4) + codepage::fromUnicode(body, codepage::Utf16LE);
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("quindle.htm"), bytes));
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("in.txt"), bytes));
+    const QString want = QChar(u'\0') + body;
+    EXPECT_EQ(RunCommand::readSettings(dir.path(), "x").templateText, want);
+    strings::StringList lines;
+    LoadTextLines(dir.filePath("in.txt"), false, lines);
+    ASSERT_EQ(lines.count(), 1);
+    EXPECT_EQ(lines[0], want);
 }
 
 struct RunCase {

@@ -1,0 +1,36 @@
+#include "platform/rtl/files.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace rtl {
+
+bool ReadWholeFile(const QString& path, QByteArray& bytes, QString* error) {
+    bytes.clear();
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString());
+        return false;
+    }
+    bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        bytes.clear();
+        if (error)
+            *error = QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool WriteWholeFile(const QString& path, QByteArrayView bytes, QString* error) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), bytes.size()) != bytes.size() || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace rtl
