@@ -4,6 +4,57 @@
 // fields, master-detail links and the notifications that data sources pass
 // on to the controls. Backends derive from it and supply the rows and the
 // writes (the internal* hooks); the state machine lives here only.
+//
+// States (DataSetState) and the calls that move between them. Events are
+// listed in the order they fire; "scroll" means beforeScroll ... afterScroll
+// around the move, and every state change also sends UpdateState to the data
+// sources. A handler that raises stops the call where it stands.
+//
+//   Inactive  The start, and after close(). Nothing can be read or moved
+//             ("Cannot perform this operation on a closed dataset").
+//     open():  beforeOpen; rows read (internalOpen), filter and master range
+//              applied; -> Browse on the first row; afterOpen; afterScroll
+//              unless empty (no beforeScroll). A failing read stays Inactive.
+//   Browse    Open, no pending edit.
+//     first(), last(), next(), prior(), moveBy(), locate(), gotoBookmark(),
+//     findFirst/Next...: checkBrowseMode (settles a pending edit, below);
+//              beforeScroll; the move; DataSetScroll (DataSetChange when it
+//              did not move) to the sources; afterScroll. moveBy() towards
+//              the end it already stands at fires beforeScroll only.
+//     edit():  an empty dataset inserts instead. checkBrowseMode;
+//              beforeEdit; the row locked (internalLock); -> Edit;
+//              RecordChange; afterEdit.
+//     insert(), append(): checkBrowseMode; beforeInsert; beforeScroll; a new
+//              row (at the current row, or at the end) -> Insert; the master
+//              key filled in; onNewRecord; DataSetChange; afterInsert;
+//              afterScroll. An onNewRecord that raises goes back to Browse.
+//     remove(): (Insert or SetKey: cancel() instead) beforeDelete;
+//              beforeScroll; the row deleted (internalDelete); Browse on the
+//              next row; DataSetChange; afterDelete; afterScroll.
+//     refresh(): the rows read again, the current row kept by key; no event.
+//     close(): beforeClose; -> Inactive (a pending edit is dropped, not
+//              posted); afterClose.
+//   Edit, Insert  A pending edit of the current row, or of the new row.
+//     Field writes: onValidate (the old value back when it raises), the
+//              value, FieldChange to the sources, onChange.
+//     post():  UpdateRecord and CheckBrowseMode to the sources; beforePost;
+//              required fields checked; written (internalInsert or
+//              internalUpdate, with onPostError deciding on a failure:
+//              Fail raises, Abort aborts silently, Retry writes again);
+//              -> Browse (a row that leaves the filter or the master range
+//              leaves the view); DataSetChange; afterPost.
+//     cancel(): CheckBrowseMode; beforeCancel; for an insert beforeScroll;
+//              the edit dropped, the row unlocked; -> Browse; DataSetChange;
+//              for an insert afterScroll; afterCancel.
+//     checkBrowseMode() (before every move, insert and remove): posts when a
+//              field was written, else cancels.
+//   CalcFields  Transient, while onCalcFields and the lookup fields fill one
+//             row's calculated values (after open and every move, and after
+//             each field write when autoCalcFields): only calculated fields
+//             take values; the previous state comes back afterwards.
+//   SetKey, Filter, NewValue, OldValue, CurValue, BlockRead, InternalCalc,
+//   Opening   Declared for callers that name them (STATE), never entered
+//             here.
 #include "platform/db/dbtypes.h"
 #include "platform/db/field.h"
 #include "platform/db/filter.h"
