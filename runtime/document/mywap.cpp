@@ -5,6 +5,7 @@
 #include "calc/myexp.h"
 #include "calc/mysys.h"
 #include "platform/component/component.h"
+#include "platform/db/guard.h"
 #include "platform/db/sqldataset.h"
 #include "platform/jpeg/jpeg.h"
 #include "platform/printers/printers.h"
@@ -225,4 +226,25 @@ printers::PrinterService& TWap::Printer() {
     if (!FSystemPrinters)
         FSystemPrinters = printers::PrinterService::system();
     return *FSystemPrinters;
+}
+
+// ---- the error rule ---------------------------------------------------------------------
+// Errors raised out of deck code unwind untouched to the outermost entry
+// point, which shows them once.
+
+void TWap::ShowError(const QString& Message) {
+    msg(Message);
+    if (Dialogs)
+        Dialogs->error(Message);
+}
+
+QString TWap::ErrorMessage(const std::exception& E) { return QString::fromUtf8(E.what()); }
+
+bool TWap::RunEvent(const std::function<void()>& Work) noexcept {
+    try {
+        return db::guarded(Work, [this](const QString& text) { ShowError(text); });
+    } catch (...) {
+        // Showing the error failed as well; the event still ends here.
+        return false;
+    }
 }
