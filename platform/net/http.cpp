@@ -135,10 +135,11 @@ Response get(const Request& request, const Sink& sink) {
     t.sink = &sink;
     t.response = &response;
 
-    const char* schemes = request.schemes == Schemes::WebAndFtp ? "http,https,ftp" : "http,https";
+    const bool httpsOnly = request.schemes == Schemes::Https;
+    const char* schemes = httpsOnly ? "https" : request.schemes == Schemes::WebAndFtp ? "http,https,ftp" : "http,https";
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, schemes);
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, httpsOnly ? "https" : "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, long(request.maxRedirects));
     if (!request.userAgent.isEmpty())

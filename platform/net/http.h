@@ -14,8 +14,10 @@
 namespace net {
 
 // The URL schemes a request may use. Addresses that come from a deck are
-// fetched over the web schemes only.
-enum class Schemes { Web, WebAndFtp };
+// fetched over the web schemes only; what is run or trusted once fetched
+// (decks of a menu, update descriptions) over https alone, its redirects
+// included.
+enum class Schemes { Web, WebAndFtp, Https };
 
 struct Request {
     QString url;

@@ -1,5 +1,7 @@
 #include "platform/printers/printers.h"
 
+#include "platform/dialogs/dialogs.h"
+
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -100,6 +102,30 @@ void PrinterService::apply() {
         return;
     printer_->setCopyCount(std::max(1, copies_));
     printer_->setPageOrientation(orientation_);
+}
+
+void configurePrinter(QPrinter& printer, const dialogs::PrintSettings& chosen, const PrinterEntry* entry) {
+    if (!chosen.outputFile.isEmpty() || (entry && entry->kind == PrinterEntry::Kind::Pdf)) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(chosen.outputFile.isEmpty() ? entry->pdfFile : chosen.outputFile);
+    } else {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setOutputFileName(QString());
+        const QString name = entry ? entry->name : chosen.printerName;
+        if (!name.isEmpty())
+            printer.setPrinterName(name);
+    }
+    if (chosen.pageSize.isValid())
+        printer.setPageSize(chosen.pageSize);
+    printer.setPageOrientation(chosen.orientation);
+    printer.setCopyCount(std::max(1, chosen.copies));
+    if (chosen.fromPage > 0) {
+        printer.setPrintRange(QPrinter::PageRange);
+        printer.setFromTo(chosen.fromPage, std::max(chosen.fromPage, chosen.toPage));
+    } else {
+        printer.setPrintRange(QPrinter::AllPages);
+        printer.setFromTo(0, 0);
+    }
 }
 
 } // namespace printers

@@ -12,6 +12,10 @@
 
 class QPrinter;
 
+namespace dialogs {
+struct PrintSettings;
+}
+
 namespace printers {
 
 // The settings a printer starts with and returns to on reset.
@@ -75,5 +79,13 @@ private:
     QPageLayout::Orientation orientation_ = QPageLayout::Portrait;
     std::unique_ptr<QPrinter> printer_;
 };
+
+// Sets up `printer` for what a print dialog chose, on `entry` (the chosen
+// printer of a list; null when there is none): an output file is printed to
+// as PDF; otherwise a PDF entry prints to its file, and any other printer is
+// selected by name (the entry's, else the name chosen). Then the chosen paper
+// (when valid), orientation, copies (at least one) and page range (from 0:
+// all pages).
+void configurePrinter(QPrinter& printer, const dialogs::PrintSettings& chosen, const PrinterEntry* entry);
 
 } // namespace printers

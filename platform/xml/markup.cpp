@@ -257,6 +257,44 @@ size_t scanStartTag(std::string_view text, size_t nameOffset, std::vector<AttrSp
     }
 }
 
+size_t scanDoctype(std::string_view text, size_t at) {
+    const size_t n = text.size();
+    size_t i = at + 2;
+    while (i < n) {
+        const char c = text[i];
+        if (c == '"' || c == '\'') {
+            i = skipQuoted(text, i);
+        } else if (c == '[') {
+            ++i;
+            while (i < n && text[i] != ']') {
+                if (text.substr(i, 4) == "<!--") {
+                    const size_t e = text.find("-->", i + 4);
+                    if (e == npos)
+                        return npos;
+                    i = e + 3;
+                } else if (text.substr(i, 2) == "<?") {
+                    const size_t e = text.find("?>", i + 2);
+                    if (e == npos)
+                        return npos;
+                    i = e + 2;
+                } else if (text[i] == '"' || text[i] == '\'') {
+                    i = skipQuoted(text, i);
+                } else {
+                    ++i;
+                }
+            }
+            if (i >= n)
+                return npos;
+            ++i;
+        } else if (c == '>') {
+            return i;
+        } else {
+            ++i;
+        }
+    }
+    return npos;
+}
+
 void readEntityDeclarations(std::string_view dt, EntityTable* entities, QHash<QByteArray, bool>* external) {
     size_t i = 0;
     const size_t n = dt.size();

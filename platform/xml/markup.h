@@ -34,6 +34,12 @@ struct AttrSpan {
 // complete start tag. `attrs`, when given, receives the attribute spans.
 size_t scanStartTag(std::string_view text, size_t nameOffset, std::vector<AttrSpan>* attrs);
 
+// The document type declaration that begins at `at` ("<!DOCTYPE"): answers
+// the offset of the ">" that ends it, past its internal subset (whose
+// comments, processing instructions and quoted literals may hold ">" and
+// "]"), or npos when the text ends first.
+size_t scanDoctype(std::string_view text, size_t at);
+
 // Internal general entities of the document type's internal subset, name ->
 // replacement text (character references already expanded).
 using EntityTable = QHash<QByteArray, QByteArray>;

@@ -172,7 +172,7 @@ TEST(Http, BodyIsBounded) {
     EXPECT_EQ(body.size(), 20);
 }
 
-TEST(Http, OnlyWebSchemesUnlessFtpIsAllowed) {
+TEST(Http, OnlyWebSchemesUnlessFtpIsAllowedHttpsAloneWhenAsked) {
     LoopbackHttpServer server;
     server.setIdleTimeoutMs(300);
     server.route("/tofile", CannedResponse::redirect("file:///etc/hostname"));
@@ -190,6 +190,8 @@ TEST(Http, OnlyWebSchemesUnlessFtpIsAllowed) {
         {server.url("/tofile"), net::Schemes::WebAndFtp, 1},
         {server.url("/toftp"), net::Schemes::WebAndFtp, 1}, // redirects stay on the web
         {ftpUrl, net::Schemes::WebAndFtp, 1}, // let through (the server then speaks no FTP)
+        {server.url("/tofile"), net::Schemes::Https, 0},
+        {ftpUrl, net::Schemes::Https, 0},
     };
     for (const auto& c : cases) {
         const int before = server.connections();

@@ -3,6 +3,7 @@
 #include "platform/printers/printers.h"
 
 #include "common/pdfinfo.h"
+#include "platform/dialogs/dialogs.h"
 #include "common/qtprint.h"
 
 #include <QPainter>
@@ -147,5 +148,78 @@ TEST(PrinterService, TheSystemListIsTheMachinesPrinters) {
         }
         EXPECT_EQ(s->printer()->outputFormat(), QPrinter::NativeFormat);
         EXPECT_EQ(s->printer()->printerName(), s->printerName());
+    }
+}
+
+TEST(ConfigurePrinter, TheDialogsChoiceReachesTheGivenPrinter) {
+    QTemporaryDir dir;
+    const PrinterEntry pdf = PrinterEntry::pdf(QStringLiteral("PDF"), dir.filePath(QStringLiteral("entry.pdf")));
+    PrinterEntry office;
+    office.name = QStringLiteral("Office");
+    const QString outFile = dir.filePath(QStringLiteral("chosen.pdf"));
+    dialogs::PrintSettings all;  // the defaults: all pages, one copy, portrait, the printer's paper
+    dialogs::PrintSettings a5 = all;
+    a5.pageSize = QPageSize(QPageSize::A5);
+    a5.orientation = QPageLayout::Landscape;
+    a5.copies = 3;
+    a5.fromPage = 2;
+    a5.toPage = 4;
+    dialogs::PrintSettings toFile = all;
+    toFile.outputFile = outFile;
+    dialogs::PrintSettings noCopies = all;
+    noCopies.copies = 0;
+    dialogs::PrintSettings named = all;
+    named.printerName = QStringLiteral("Named");
+    const struct {
+        const char* what;
+        const PrinterEntry* entry;
+        const dialogs::PrintSettings& chosen;
+        QPrinter::OutputFormat format;
+        QString file;
+        QString printer;  // a native printer's name; empty: not checked
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        int copies;
+        QPrinter::PrintRange range;
+        int from, to;
+    } cases[] = {
+        {"PDF entry", &pdf, all, QPrinter::PdfFormat, pdf.pdfFile, {}, QPageSize::Letter, QPageLayout::Portrait, 1,
+         QPrinter::AllPages, 0, 0},
+        {"PDF entry, A5 landscape, 3 copies, pages 2-4", &pdf, a5, QPrinter::PdfFormat, pdf.pdfFile, {},
+         QPageSize::A5, QPageLayout::Landscape, 3, QPrinter::PageRange, 2, 4},
+        {"output file on a system printer", &office, toFile, QPrinter::PdfFormat, outFile, {}, QPageSize::Letter,
+         QPageLayout::Portrait, 1, QPrinter::AllPages, 0, 0},
+        {"output file on a PDF entry", &pdf, toFile, QPrinter::PdfFormat, outFile, {}, QPageSize::Letter,
+         QPageLayout::Portrait, 1, QPrinter::AllPages, 0, 0},
+        {"system printer by the entry's name", &office, noCopies, QPrinter::NativeFormat, {}, "Office",
+         QPageSize::Letter, QPageLayout::Portrait, 1, QPrinter::AllPages, 0, 0},
+        {"no entry: the chosen name", nullptr, named, QPrinter::NativeFormat, {}, "Named", QPageSize::Letter,
+         QPageLayout::Portrait, 1, QPrinter::AllPages, 0, 0},
+    };
+    for (const auto& c : cases) {
+        // A printer set up differently before: every setting is the choice's.
+        QPrinter p(QPrinter::HighResolution);
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(dir.filePath(QStringLiteral("before.pdf")));
+        p.setPageSize(QPageSize(QPageSize::Letter));
+        p.setPageOrientation(QPageLayout::Landscape);
+        p.setCopyCount(5);
+        p.setPrintRange(QPrinter::PageRange);
+        p.setFromTo(7, 9);
+        printers::configurePrinter(p, c.chosen, c.entry);
+        // Without a printing system (none here) Qt keeps a native printer
+        // in PDF format; what shows either way is that the earlier file is
+        // no longer the target, and the name when a system takes it.
+        if (c.format == QPrinter::PdfFormat || !QPrinterInfo::availablePrinters().isEmpty())
+            EXPECT_EQ(p.outputFormat(), c.format) << c.what;
+        EXPECT_EQ(p.outputFileName(), c.file) << c.what;
+        if (!c.printer.isEmpty() && !QPrinterInfo::printerInfo(c.printer).isNull())
+            EXPECT_EQ(p.printerName(), c.printer) << c.what;
+        EXPECT_EQ(p.pageLayout().pageSize().id(), c.paper) << c.what;
+        EXPECT_EQ(p.pageLayout().orientation(), c.orientation) << c.what;
+        EXPECT_EQ(p.copyCount(), c.copies) << c.what;
+        EXPECT_EQ(p.printRange(), c.range) << c.what;
+        EXPECT_EQ(p.fromPage(), c.from) << c.what;
+        EXPECT_EQ(p.toPage(), c.to) << c.what;
     }
 }
