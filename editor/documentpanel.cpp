@@ -56,3 +56,10 @@ void DocumentPanel::setLoadedText(const QString& text) {
     else
         view_->setEolMode(QsciScintilla::EolUnix);
 }
+
+void DocumentPanel::setReadOnly(bool on) {
+    if (view_->isReadOnly() == on)
+        return;
+    view_->setReadOnly(on);
+    emit readOnlyChanged(on);
+}

@@ -4,19 +4,26 @@
 #include "editor/documentfile.h"
 #include "editor/documentpanel.h"
 #include "editor/outputpane.h"
+#include "editor/palettes.h"
 #include "editor/schemes.h"
 #include "platform/codepage/codepage.h"
 #include "platform/db/dbtypes.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/printers/printers.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/strutils.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/xml/xml.h"
+#include "platform/xml/xmlformat.h"
+#include "runtime/document/errors.h"
 #include "runtime/document/mywap.h"
 #include "runtime/run/runcommand.h"
 #include "runtime/run/runsession.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -26,12 +33,16 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPageSetupDialog>
+#include <QPrintPreviewDialog>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QToolBar>
+#include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
 static void initEditorResources() {
@@ -45,7 +56,37 @@ const QString kFileFilter = QStringLiteral(
 
 constexpr int kPanelWidths[] = {150, 100, 100, 150, 50};
 
+QString notFound(const QString& text) {
+    return QStringLiteral("Search string '%1' not found").arg(text);
+}
+
+QString lineEnd(const QsciScintilla* view) {
+    switch (view->eolMode()) {
+    case QsciScintilla::EolWindows: return QStringLiteral("\r\n");
+    case QsciScintilla::EolMac: return QStringLiteral("\r");
+    default: return QStringLiteral("\n");
+    }
+}
+
 } // namespace
+
+ToolDialogs ToolDialogs::real() {
+    ToolDialogs d;
+    d.search = [](QWidget* parent, const findreplace::DialogRequest& request) {
+        return findreplace::execSearchDialog(parent, request);
+    };
+    d.pageSetup = [](QWidget* parent, QPrinter& printer) {
+        QPageSetupDialog dlg(&printer, parent);
+        return dlg.exec() == QDialog::Accepted;
+    };
+    d.preview = [](QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint) {
+        QPrintPreviewDialog dlg(&printer, parent);
+        dlg.setObjectName(QStringLiteral("PreviewDialog"));
+        QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&paint](QPrinter* p) { paint(p); });
+        dlg.exec();
+    };
+    return d;
+}
 
 TMainForm::TMainForm(dialogs::Service* dialogs, QWidget* parent) : QMainWindow(parent) {
     initEditorResources();
@@ -69,6 +110,8 @@ TMainForm::TMainForm(dialogs::Service* dialogs, QWidget* parent) : QMainWindow(p
 
     createDocks();
     createActions();
+    // The clipboard's contents decide whether Paste can run.
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ActionList2Update(); });
 
     for (int i = 0; i < 5; ++i) {
         auto* label = new QLabel(this);
@@ -102,13 +145,6 @@ void TMainForm::createActions() {
         addAction(a);
         return a;
     };
-    // The commands of the editor tools (printing, clipboard and undo, search,
-    // help, XML formatting and the tag list) stay disabled here.
-    auto tool = [&](QAction* a) {
-        a->setEnabled(false);
-        return a;
-    };
-
     QAction* fileNew = action("FileNewCmd", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N),
                               icon("document-new", QStyle::SP_FileIcon));
     QAction* fileOpen = action("FileOpenCmd", QStringLiteral("&Open..."), QKeySequence(Qt::CTRL | Qt::Key_O),
@@ -120,39 +156,60 @@ void TMainForm::createActions() {
                               icon("media-playback-start", QStyle::SP_MediaPlay));
     fileRun->setToolTip(QStringLiteral("Run current file"));
     fileRun->setStatusTip(QStringLiteral("Run current file"));
-    QAction* filePrint = tool(action("FilePrintCmd", QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                                     icon("document-print", QStyle::SP_FileDialogDetailedView)));
-    QAction* filePreview = tool(action("FilePreview", QStringLiteral("Preview")));
-    QAction* filePageSetup = tool(action("FilePageSetup", QStringLiteral("Page Setup")));
+    QAction* filePrint = action("FilePrintCmd", QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                                icon("document-print", QStyle::SP_FileDialogDetailedView));
+    QAction* filePreview = action("FilePreview", QStringLiteral("Preview"));
+    QAction* filePageSetup = action("FilePageSetup", QStringLiteral("Page Setup"));
     QAction* fileExit = action("FileExitCmd", QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_X));
-    QAction* undo = tool(action("actUndo", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
-                                icon("edit-undo", QStyle::SP_ArrowBack)));
-    QAction* redo = tool(action("actRedo", QStringLiteral("&Redo"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z),
-                                icon("edit-redo", QStyle::SP_ArrowForward)));
-    QAction* cut = tool(action("EditCutCmd", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
-                               icon("edit-cut", QStyle::SP_DialogDiscardButton)));
-    QAction* copy = tool(action("EditCopyCmd", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                                icon("edit-copy", QStyle::SP_FileDialogNewFolder)));
-    QAction* paste = tool(action("EditPasteCmd", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
-                                 icon("edit-paste", QStyle::SP_DialogApplyButton)));
-    QAction* find = tool(action("actFind", QStringLiteral("Find"), QKeySequence(Qt::CTRL | Qt::Key_F)));
-    QAction* replace = tool(action("actReplace", QStringLiteral("Replace"), QKeySequence(Qt::CTRL | Qt::Key_R)));
-    QAction* again = tool(action("actSearchAgain", QStringLiteral("Search Again"), QKeySequence(Qt::Key_F3)));
-    QAction* gotoLine = tool(action("actGotoLine", QStringLiteral("Go to Line Number"), QKeySequence(Qt::ALT | Qt::Key_G)));
-    QAction* help = tool(action("QuindleHelp1", QStringLiteral("Quindle Help")));
-    QAction* home = tool(action("QuindleHomePage1", QStringLiteral("Quindle Home Page")));
-    QAction* update = tool(action("Update", QStringLiteral("Check for updates")));
+    QAction* undo = action("actUndo", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                           icon("edit-undo", QStyle::SP_ArrowBack));
+    QAction* redo = action("actRedo", QStringLiteral("&Redo"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z),
+                           icon("edit-redo", QStyle::SP_ArrowForward));
+    QAction* cut = action("EditCutCmd", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
+                          icon("edit-cut", QStyle::SP_DialogDiscardButton));
+    QAction* copy = action("EditCopyCmd", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
+                           icon("edit-copy", QStyle::SP_FileDialogNewFolder));
+    QAction* paste = action("EditPasteCmd", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
+                            icon("edit-paste", QStyle::SP_DialogApplyButton));
+    QAction* find = action("actFind", QStringLiteral("Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
+    QAction* replace = action("actReplace", QStringLiteral("Replace"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    QAction* again = action("actSearchAgain", QStringLiteral("Search Again"), QKeySequence(Qt::Key_F3));
+    QAction* gotoLine = action("actGotoLine", QStringLiteral("Go to Line Number"), QKeySequence(Qt::ALT | Qt::Key_G));
+    QAction* help = action("QuindleHelp1", QStringLiteral("Quindle Help"));
+    QAction* home = action("QuindleHomePage1", QStringLiteral("Quindle Home Page"));
+    QAction* update = action("Update", QStringLiteral("Check for updates"));
     QAction* about = action("HelpAboutItem", QStringLiteral("&About"));
-    tool(action("FileFormat", QString(), QKeySequence(Qt::CTRL | Qt::Key_D)));
-    tool(action("FileTag", QString(), QKeySequence(Qt::CTRL | Qt::Key_T)));
+    QAction* format = action("FileFormat", QString(), QKeySequence(Qt::CTRL | Qt::Key_D));
+    QAction* tags = action("FileTag", QString(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    FClipboardActions = {cut, copy, paste};
 
+    // Every command runs through guarded: nothing it raises leaves the slot.
+    auto run = [this](QAction* a, void (TMainForm::*handler)()) {
+        connect(a, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
     connect(fileNew, &QAction::triggered, this, [this] { guarded([this] { FileNew(); }); });
     connect(fileOpen, &QAction::triggered, this, [this] { guarded([this] { FileOpen(); }); });
     connect(fileSave, &QAction::triggered, this, [this] { guarded([this] { FileSave(); }); });
     connect(fileSaveAs, &QAction::triggered, this, [this] { guarded([this] { FileSaveAs(); }); });
-    connect(fileRun, &QAction::triggered, this, [this] { guarded([this] { FileRunCmdExecute(); }); });
+    run(fileRun, &TMainForm::FileRunCmdExecute);
     connect(fileExit, &QAction::triggered, this, &QWidget::close);
-    connect(about, &QAction::triggered, this, [this] { guarded([this] { HelpAbout(); }); });
+    run(about, &TMainForm::HelpAbout);
+    run(filePrint, &TMainForm::FilePrint);
+    run(filePreview, &TMainForm::FilePreviewExecute);
+    run(filePageSetup, &TMainForm::FilePageSetupExecute);
+    run(undo, &TMainForm::actUndoExecute);
+    run(redo, &TMainForm::actRedoExecute);
+    run(cut, &TMainForm::EditCut);
+    run(copy, &TMainForm::EditCopy);
+    run(paste, &TMainForm::EditPaste);
+    run(find, &TMainForm::actFindExecute);
+    run(replace, &TMainForm::actReplaceExecute);
+    run(again, &TMainForm::actSearchAgainExecute);
+    run(gotoLine, &TMainForm::actGotoLineExecute);
+    for (QAction* a : {help, home, update})
+        a->setEnabled(false);
+    run(format, &TMainForm::FormatXMLClick);
+    run(tags, &TMainForm::FileTagClick);
 
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("FileMenu"));
@@ -169,6 +226,7 @@ void TMainForm::createActions() {
     edit->addActions({cut, copy, paste});
     edit->addSeparator();
     edit->addActions({find, replace, again, gotoLine});
+    connect(edit, &QMenu::aboutToShow, this, [this] { ActionList2Update(); });
 
     FLanguageMenu = menuBar()->addMenu(QStringLiteral("E&ncoding"));
     FLanguageMenu->setObjectName(QStringLiteral("LanguageMenu"));
@@ -187,6 +245,7 @@ void TMainForm::createActions() {
     bar->addActions({undo, redo});
     bar->addSeparator();
     bar->addAction(fileRun);
+    ActionList2Update();
 }
 
 void TMainForm::createDocks() {
@@ -204,10 +263,16 @@ void TMainForm::createDocks() {
     FMemo2 = new QPlainTextEdit(this);
     FMemo2->setObjectName(QStringLiteral("Memo2"));
     FMemo2->setReadOnly(true);
-    FListBox2 = new QListWidget(this);
+    FListBox2 = new TTagList(this);
     FListBox2->setObjectName(QStringLiteral("ListBox2"));
+    FListBox2->addItems(TagPaletteLines());
+    connect(FListBox2, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { guarded([this, item] { ListBox2DblClick(item); }); });
     FListBox3 = new QListWidget(this);
     FListBox3->setObjectName(QStringLiteral("ListBox3"));
+    FListBox3->addItems(FunctionPaletteLines());
+    connect(FListBox3, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* item) { guarded([this, item] { ListBox3DblClick(item); }); });
     FCalendar = new QCalendarWidget(this);
     FCalendar->setObjectName(QStringLiteral("MonthCalendar1"));
     FBrower = new QTextBrowser(this);
@@ -341,6 +406,8 @@ DocumentPanel* TMainForm::NewDocPanel() {
     connect(view, &QsciScintilla::modificationChanged, this, ifCurrent(&TMainForm::UpdateStatusBar));
     connect(view, &QsciScintilla::SCN_UPDATEUI, this, ifCurrent(&TMainForm::UpdateStatusBar));
     connect(view, &QsciScintilla::cursorPositionChanged, this, ifCurrent(&TMainForm::UpdateCursorPos));
+    connect(view, &QsciScintilla::selectionChanged, this, ifCurrent(&TMainForm::ActionList2Update));
+    connect(panel, &DocumentPanel::readOnlyChanged, this, ifCurrent(&TMainForm::ActionList2Update));
     const int index = FDocuments->addTab(panel, QString());
     FDocuments->setCurrentIndex(index);
     DocPanelEnter(index);
@@ -352,6 +419,7 @@ void TMainForm::FileNew() {
     const QString name = QStringLiteral("quindle%1.wml").arg(++FNextDocId);
     panel->setScheme(SchemeForFile(name));
     SetFileName(panel, name);
+    FFiles.addObject(name, panel);
     panel->view()->setFocus();
     panel->view()->setModified(false);
     panel->codePage = codepage::Utf8;
@@ -381,6 +449,7 @@ bool TMainForm::LoadDocument(const QString& file) {
     panel->loadedBytes = bytes;
     panel->setLoadedText(decoded.text);
     SetFileName(panel, path);
+    FFiles.addObject(path, panel);
     panel->view()->setFocus();
     UpdateStatusBar();
     UpdateCursorPos();
@@ -472,6 +541,7 @@ void TMainForm::DocPanelEnter(int index) {
     FDockPanel = index >= 0 ? qobject_cast<DocumentPanel*>(FDocuments->widget(index)) : nullptr;
     UpdateStatusBar();
     UpdateCursorPos();
+    ActionList2Update();
 }
 
 void TMainForm::DocPanelCloseQuery(int index) {
@@ -509,6 +579,9 @@ void TMainForm::LanguageMenuClick(int tag) {
         FDockPanel->codePage = docfile::detectCodePage(FDockPanel->loadedBytes);
     else if (tag < FCodePages.size())
         FDockPanel->codePage = FCodePages[tag];
+    else
+        return;
+    FCodePage = FDockPanel->codePage;
     UpdateStatusBar();
 }
 
@@ -613,4 +686,249 @@ void TMainForm::HelpAbout() {
     wap->FFormStyle = QStringLiteral("SDI");
     wap->LoadFromString(AboutDeck());
     wap->Run();
+}
+
+// ---- editor tools ---------------------------------------------------------------------
+
+void TMainForm::ShowMarkupError(const xml::LoadError& error) {
+    // The text a run of the same deck shows.
+    FDialogs->error(EDeckError(FDockPanel ? FDockPanel->fileName : QString(), error).message());
+}
+
+void TMainForm::ListBox2DblClick(QListWidgetItem* item) {
+    if (!item)
+        return;
+    const QString tag = TagPaletteInsertion(item->text());
+    if (!tag.isEmpty())
+        InsertAtCursor(Editor(), tag, int(tag.indexOf(QStringLiteral("</"))));
+}
+
+void TMainForm::ListBox3DblClick(QListWidgetItem* item) {
+    if (!item)
+        return;
+    const QString name = rtl::Trim(item->text());
+    InsertAtCursor(Editor(), name, int(name.size()));
+}
+
+void TMainForm::FileTagClick() {
+    QsciScintilla* view = Editor();
+    if (!view)
+        return;
+    FListBox2->clear();
+    xml::Document doc;
+    xml::LoadError error;
+    if (!doc.loadFromString(view->text(), &error)) {
+        ShowMarkupError(error);
+        return;
+    }
+    FListBox2->addItems(TagListing(doc));
+}
+
+void TMainForm::FormatXMLClick() {
+    QsciScintilla* view = Editor();
+    if (!view || view->isReadOnly())
+        return;
+    const QString text = view->text();
+    QString formatted;
+    xml::LoadError error;
+    if (!xml::formatMarkup(text, lineEnd(view), &formatted, &error)) {
+        ShowMarkupError(error);
+        return;
+    }
+    // Already formatted: not modified, no undo step.
+    if (formatted == text)
+        return;
+    int line = 0, index = 0;
+    view->getCursorPosition(&line, &index);
+    view->beginUndoAction();
+    view->selectAll();
+    view->replaceSelectedText(formatted);
+    view->endUndoAction();
+    line = std::min(line, view->lines() - 1);
+    view->setCursorPosition(line, 0);
+    view->ensureLineVisible(line);
+}
+
+// ---- find and replace
+
+void TMainForm::actFindExecute() {
+    QsciScintilla* view = Editor();
+    if (!view)
+        return;
+    findreplace::DialogRequest request;
+    request.kind = findreplace::DialogKind::Find;
+    request.options = &FSearchOptions;
+    request.initialText = findreplace::initialSearchText(view, FSearchOptions);
+    request.hasSelection = view->hasSelectedText();
+    const findreplace::DialogResult chosen = FToolDialogs.search(this, request);
+    if (chosen.action == findreplace::DialogResult::Action::Cancel)
+        return;
+    FSearchOptions.remember(chosen.args, false);
+    FSearchOptions.WasReplaceAllChosen = false;
+    const bool found = findreplace::findNext(view, chosen.args);
+    // Search Again goes on from where this search stopped.
+    FDockPanel->lastSearch.op = findreplace::LastSearch::Op::Find;
+    FDockPanel->lastSearch.args = chosen.args;
+    FDockPanel->lastSearch.args.start = findreplace::SearchStart::FromCursor;
+    if (!found)
+        FDialogs->message(notFound(chosen.args.text));
+}
+
+void TMainForm::actReplaceExecute() {
+    QsciScintilla* view = Editor();
+    if (!view)
+        return;
+    const bool selection = view->hasSelectedText();
+    FSearchOptions.ReplaceAllBounds =
+        selection ? findreplace::ReplaceBounds::Selection : findreplace::ReplaceBounds::WholeText;
+    findreplace::DialogRequest request;
+    request.kind = findreplace::DialogKind::Replace;
+    request.options = &FSearchOptions;
+    request.initialText = findreplace::initialSearchText(view, FSearchOptions);
+    request.hasSelection = selection;
+    const findreplace::DialogResult chosen = FToolDialogs.search(this, request);
+    if (chosen.action == findreplace::DialogResult::Action::Cancel)
+        return;
+    FSearchOptions.remember(chosen.args, true);
+    const bool all = chosen.action == findreplace::DialogResult::Action::ReplaceAll;
+    FSearchOptions.WasReplaceAllChosen = all;
+    int count = 0;
+    if (all) {
+        long from = 0;
+        long to = long(view->SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
+        if (chosen.args.bounds == findreplace::ReplaceBounds::Selection && selection) {
+            from = long(view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART));
+            to = long(view->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONEND));
+        }
+        count = findreplace::replaceAll(view, chosen.args, from, to);
+    } else {
+        count = findreplace::replaceNext(view, chosen.args) ? 1 : 0;
+    }
+    FSearchOptions.LastNumberOfReplacements = count;
+    FDockPanel->lastSearch.op = findreplace::LastSearch::Op::Replace;
+    FDockPanel->lastSearch.args = chosen.args;
+    FDockPanel->lastSearch.args.start = findreplace::SearchStart::FromCursor;
+    if (count == 0)
+        FDialogs->message(notFound(chosen.args.text));
+    else if (all)
+        FDialogs->message(QStringLiteral("Ok. Number of replacements: %1").arg(count));
+}
+
+void TMainForm::actSearchAgainExecute() {
+    QsciScintilla* view = Editor();
+    if (!view)
+        return;
+    const findreplace::LastSearch& last = FDockPanel->lastSearch;
+    bool found = false;
+    switch (last.op) {
+    case findreplace::LastSearch::Op::None:
+        return;
+    case findreplace::LastSearch::Op::Find:
+        found = findreplace::findNext(view, last.args);
+        break;
+    case findreplace::LastSearch::Op::Replace:
+        found = findreplace::replaceNext(view, last.args);
+        break;
+    }
+    if (!found)
+        FDialogs->message(notFound(last.args.text));
+}
+
+void TMainForm::actGotoLineExecute() {}
+
+// ---- clipboard and undo
+
+void TMainForm::ActionList2Update() {
+    if (FClipboardActions.size() != 3)
+        return;
+    QsciScintilla* view = Editor();
+    const bool selected = view && view->hasSelectedText();
+    const bool readOnly = view && view->isReadOnly();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    const bool canPaste = view && view->SendScintilla(QsciScintillaBase::SCI_CANPASTE) && data && data->hasText();
+    FClipboardActions[0]->setEnabled(selected && !readOnly);
+    FClipboardActions[1]->setEnabled(selected);
+    FClipboardActions[2]->setEnabled(canPaste);
+}
+
+void TMainForm::actUndoExecute() {
+    if (QsciScintilla* view = Editor())
+        view->undo();
+}
+
+void TMainForm::actRedoExecute() {
+    if (QsciScintilla* view = Editor())
+        view->redo();
+}
+
+void TMainForm::EditCut() {
+    if (QsciScintilla* view = Editor(); view && !view->isReadOnly())
+        view->cut();
+}
+
+void TMainForm::EditCopy() {
+    if (QsciScintilla* view = Editor())
+        view->copy();
+}
+
+void TMainForm::EditPaste() {
+    if (QsciScintilla* view = Editor(); view && !view->isReadOnly())
+        view->paste();
+}
+
+// ---- printing
+
+QsciPrinter& TMainForm::Printer() {
+    if (!FPrinter)
+        FPrinter = std::make_unique<QsciPrinter>(QPrinter::HighResolution);
+    return *FPrinter;
+}
+
+printers::PrinterService& TMainForm::Printers() {
+    if (!FPrinters) {
+        FOwnPrinters = printers::PrinterService::system();
+        FPrinters = FOwnPrinters.get();
+    }
+    return *FPrinters;
+}
+
+void TMainForm::FilePrint() {
+    QsciScintilla* view = Editor();
+    if (!view)
+        return;
+    QsciPrinter& printer = Printer();
+    printers::PrinterService& service = Printers();
+    // The pages are known only once printed: the dialog offers 1 to 9999.
+    dialogs::PrintSettings want;
+    want.minPage = 1;
+    want.maxPage = 9999;
+    if (service.printerIndex() >= 0) {
+        want.printerName = service.printerName();
+        want.copies = std::max(1, service.copies());
+    }
+    want.pageSize = printer.pageLayout().pageSize();
+    want.orientation = printer.pageLayout().orientation();
+    const std::optional<dialogs::PrintSettings> chosen = FDialogs->print(want);
+    if (!chosen)
+        return;
+    const printers::PrinterEntry* entry = nullptr;
+    const QString name = chosen->printerName.isEmpty() ? service.printerName() : chosen->printerName;
+    for (const printers::PrinterEntry& e : service.printers())
+        if (e.name == name)
+            entry = &e;
+    printers::configurePrinter(printer, *chosen, entry);
+    if (!printer.printRange(view))
+        FDialogs->error(QStringLiteral("Printing failed"));
+}
+
+void TMainForm::FilePreviewExecute() {
+    QsciScintilla* view = Editor();
+    if (!view)
+        return;
+    QsciPrinter& printer = Printer();
+    FToolDialogs.preview(this, printer, [&printer, view](QPrinter*) { printer.printRange(view); });
+}
+
+void TMainForm::FilePageSetupExecute() {
+    FToolDialogs.pageSetup(this, Printer());
 }

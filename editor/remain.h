@@ -1,10 +1,14 @@
 #pragma once
 // The editor's main window: document tabs with a syntax editor each, the
 // docked panes and palettes, the menus, tool bar and status bar, the file
-// and encoding commands and the Run command.
+// and encoding commands, the Run command and the editor tools.
+#include "editor/findreplace.h"
+#include "platform/strings/stringlist.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class DocumentPanel;
@@ -15,18 +19,39 @@ class QDockWidget;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QListWidgetItem;
 class QPlainTextEdit;
+class QPrinter;
 class QTabWidget;
 class QTextBrowser;
+class QsciPrinter;
 class QsciScintilla;
 class RunSession;
+class TTagList;
 namespace dialogs {
 class QtService;
 class Service;
 }
+namespace printers {
+class PrinterService;
+}
 namespace xml {
 class Document;
+struct LoadError;
 }
+
+// The dialogs of the editor tools that do not go through the dialog
+// service; the real ones by default, so that tests can put in their own.
+struct ToolDialogs {
+    // The find or replace dialog.
+    std::function<findreplace::DialogResult(QWidget* parent, const findreplace::DialogRequest&)> search;
+    // The page set-up dialog on the printer; true when accepted.
+    std::function<bool(QWidget* parent, QPrinter& printer)> pageSetup;
+    // The preview of `printer`, whose pages `paint` paints on the printer it is given.
+    std::function<void(QWidget* parent, QPrinter& printer, const std::function<void(QPrinter*)>& paint)> preview;
+
+    static ToolDialogs real();
+};
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -53,6 +78,29 @@ public:
     // The Run command on the current document.
     void FileRunCmdExecute();
     void HelpAbout();
+
+    // The editor tools. Those that work on the document return at once
+    // while none is open.
+    void FilePrint();
+    void FilePreviewExecute();
+    void FilePageSetupExecute();
+    void actUndoExecute();
+    void actRedoExecute();
+    void EditCut();
+    void EditCopy();
+    void EditPaste();
+    void actFindExecute();
+    void actReplaceExecute();
+    void actSearchAgainExecute();
+    // Does nothing (the command has no behaviour).
+    void actGotoLineExecute();
+    void FormatXMLClick();
+    void FileTagClick();
+    // Enables Cut, Copy and Paste for the current view and the clipboard.
+    void ActionList2Update();
+    void ListBox2DblClick(QListWidgetItem* item);
+    void ListBox3DblClick(QListWidgetItem* item);
+
     // An item of the Encoding menu: -1 detects the encoding again, any other
     // tag is the index of a page in the menu's list.
     void LanguageMenuClick(int tag);
@@ -74,6 +122,21 @@ public:
     QString StatusText(int panel) const;
     // The code page of each Encoding menu entry, by the entry's tag.
     const QList<int>& CodePages() const { return FCodePages; }
+    // The code page last chosen in the Encoding menu with a document open
+    // (the detected one after autodetect); 0 before any choice.
+    int CodePage() const { return FCodePage; }
+    // One line per document created or opened: its file name, with its
+    // panel as object (null once the panel is closed).
+    const strings::StringList& Files() const { return FFiles; }
+    TTagList* ListBox2() const { return FListBox2; }
+    QListWidget* ListBox3() const { return FListBox3; }
+    findreplace::TSearchOptions& SearchOptions() { return FSearchOptions; }
+    // The window's printer, which Page Setup sets up for later prints and previews.
+    QsciPrinter& Printer();
+    // The printers the print dialog starts from; not owned. None given: the system's.
+    void setPrinters(printers::PrinterService* service) { FPrinters = service; }
+    void setToolDialogs(ToolDialogs dialogs) { FToolDialogs = std::move(dialogs); }
+
     // The run whose windows are still open; null when none.
     RunSession* ActiveRun() const { return FRun.get(); }
     // The About deck shown at start-up and run by the About command.
@@ -99,6 +162,9 @@ private:
     void UpdateStatusBar();
     void UpdateCursorPos();
     void GotoSourceLine(int line);
+    printers::PrinterService& Printers();
+    // The markup error of the current document's text, as a run shows it.
+    void ShowMarkupError(const xml::LoadError& error);
     // Runs a command, showing an error it raises on the error display.
     template <typename F>
     void guarded(F&& f);
@@ -109,7 +175,7 @@ private:
     DocumentPanel* FDockPanel = nullptr;
     OutputPane* FMemo1 = nullptr;
     QPlainTextEdit* FMemo2 = nullptr;
-    QListWidget* FListBox2 = nullptr;
+    TTagList* FListBox2 = nullptr;
     QListWidget* FListBox3 = nullptr;
     QCalendarWidget* FCalendar = nullptr;
     QTextBrowser* FBrower = nullptr;
@@ -118,6 +184,14 @@ private:
     QList<int> FCodePages;
     QList<QLabel*> FStatus;
     int FNextDocId = 0;
+    int FCodePage = 0;
+    strings::StringList FFiles;
+    findreplace::TSearchOptions FSearchOptions;
+    ToolDialogs FToolDialogs = ToolDialogs::real();
+    std::unique_ptr<QsciPrinter> FPrinter;
+    std::unique_ptr<printers::PrinterService> FOwnPrinters;
+    printers::PrinterService* FPrinters = nullptr;
+    QList<QAction*> FClipboardActions;  // Cut, Copy, Paste
     bool FShown = false;
     std::unique_ptr<RunSession> FRun;
 };

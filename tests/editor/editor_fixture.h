@@ -57,6 +57,13 @@ protected:
         return out;
     }
     QString path(const QString& name) const { return dir.filePath(name); }
+    // A new document holding `text` as loaded (no undo history, not
+    // modified), the caret at its start; answers its view.
+    QsciScintilla* newDocument(const QString& text) {
+        form->FileNew();
+        form->DockPanel()->setLoadedText(text);
+        return form->Editor();
+    }
     // A fresh script for the window's dialogs: these choices, no files
     // queued, an empty transcript.
     void answers(QList<dialogs::Choice> choices = {}) { dlg = dialogs::ScriptedService(std::move(choices)); }
