@@ -17,6 +17,7 @@
 #include "platform/xml/xmlformat.h"
 #include "runtime/document/errors.h"
 #include "runtime/document/mywap.h"
+#include "runtime/document/scopeguard.h"
 #include "runtime/run/runcommand.h"
 #include "runtime/run/runsession.h"
 
@@ -30,6 +31,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -206,8 +208,9 @@ void TMainForm::createActions() {
     run(replace, &TMainForm::actReplaceExecute);
     run(again, &TMainForm::actSearchAgainExecute);
     run(gotoLine, &TMainForm::actGotoLineExecute);
-    for (QAction* a : {help, home, update})
-        a->setEnabled(false);
+    run(help, &TMainForm::QuindleHelp1Click);
+    run(home, &TMainForm::QuindleHomePage1Click);
+    run(update, &TMainForm::UpdateClick);
     run(format, &TMainForm::FormatXMLClick);
     run(tags, &TMainForm::FileTagClick);
 
@@ -931,4 +934,29 @@ void TMainForm::FilePreviewExecute() {
 
 void TMainForm::FilePageSetupExecute() {
     FToolDialogs.pageSetup(this, Printer());
+}
+
+// ---- help
+
+void TMainForm::QuindleHelp1Click() {
+    weblinks::openHelp(*FDialogs, FWeb);
+}
+
+void TMainForm::QuindleHomePage1Click() {
+    weblinks::openHomePage(*FDialogs, FWeb);
+}
+
+void TMainForm::UpdateClick() {
+    // One short request on this thread: the command is off meanwhile, and
+    // the cursor waits while the description is fetched.
+    QAction* command = findChild<QAction*>(QStringLiteral("Update"));
+    command->setEnabled(false);
+    const Finally enable([command] { command->setEnabled(true); });
+    weblinks::Services services = FWeb;
+    services.fetch = [fetch = FWeb.fetch](const QString& url) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const Finally restore([] { QGuiApplication::restoreOverrideCursor(); });
+        return fetch ? fetch(url) : weblinks::FetchResult{};
+    };
+    weblinks::checkForUpdates(*FDialogs, services);
 }

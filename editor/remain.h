@@ -4,6 +4,7 @@
 // and encoding commands, the Run command and the editor tools.
 #include "editor/findreplace.h"
 #include "platform/strings/stringlist.h"
+#include "runtime/windows/weblinks.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -100,6 +101,10 @@ public:
     void ActionList2Update();
     void ListBox2DblClick(QListWidgetItem* item);
     void ListBox3DblClick(QListWidgetItem* item);
+    // The Help menu's web pages and the update check (a version check only).
+    void QuindleHelp1Click();
+    void QuindleHomePage1Click();
+    void UpdateClick();
 
     // An item of the Encoding menu: -1 detects the encoding again, any other
     // tag is the index of a page in the menu's list.
@@ -136,6 +141,8 @@ public:
     // The printers the print dialog starts from; not owned. None given: the system's.
     void setPrinters(printers::PrinterService* service) { FPrinters = service; }
     void setToolDialogs(ToolDialogs dialogs) { FToolDialogs = std::move(dialogs); }
+    // The browser and the fetch of the Help menu; the real ones by default.
+    void setWebServices(weblinks::Services services) { FWeb = std::move(services); }
 
     // The run whose windows are still open; null when none.
     RunSession* ActiveRun() const { return FRun.get(); }
@@ -188,6 +195,7 @@ private:
     strings::StringList FFiles;
     findreplace::TSearchOptions FSearchOptions;
     ToolDialogs FToolDialogs = ToolDialogs::real();
+    weblinks::Services FWeb = weblinks::Services::real();
     std::unique_ptr<QsciPrinter> FPrinter;
     std::unique_ptr<printers::PrinterService> FOwnPrinters;
     printers::PrinterService* FPrinters = nullptr;

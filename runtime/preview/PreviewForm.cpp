@@ -605,12 +605,6 @@ void TPreviewForm::PageNumSpeedClick() {
 }
 
 QPrinter* TPreviewForm::printerFor(const dialogs::PrintSettings& chosen, std::unique_ptr<QPrinter>& own) {
-    auto setUp = [&chosen](QPrinter& p) {
-        if (chosen.pageSize.isValid())
-            p.setPageSize(chosen.pageSize);
-        p.setPageOrientation(chosen.orientation);
-        p.setCopyCount(std::max(1, chosen.copies));
-    };
     if (chosen.outputFile.isEmpty() && FPrinters && FPrinters->printer()) {
         const int index =
             chosen.printerName.isEmpty() ? FPrinters->printerIndex() : int(FPrinters->printerNames().indexOf(chosen.printerName));
@@ -621,20 +615,13 @@ QPrinter* TPreviewForm::printerFor(const dialogs::PrintSettings& chosen, std::un
                 FPrinters->setPrinterIndex(index);
             FPrinters->setCopies(chosen.copies);
             FPrinters->setOrientation(chosen.orientation);
-            if (chosen.pageSize.isValid())
-                FPrinters->printer()->setPageSize(chosen.pageSize);
+            printers::configurePrinter(*FPrinters->printer(), chosen, &FPrinters->printers()[size_t(index)]);
             return FPrinters->printer();
         }
     }
     own = std::make_unique<QPrinter>(QPrinter::HighResolution);
     own->setFullPage(true);
-    if (!chosen.outputFile.isEmpty()) {
-        own->setOutputFormat(QPrinter::PdfFormat);
-        own->setOutputFileName(chosen.outputFile);
-    } else if (!chosen.printerName.isEmpty()) {
-        own->setPrinterName(chosen.printerName);
-    }
-    setUp(*own);
+    printers::configurePrinter(*own, chosen, nullptr);
     return own.get();
 }
 

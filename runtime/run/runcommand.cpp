@@ -33,15 +33,6 @@ QString editMask(const QString& dateFormat) {
 
 } // namespace
 
-QString defaultConfigFile() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quindlekit.conf"));
-}
-
-QString userConfigFile() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("QuindleKit/quindlekit.conf"));
-}
-
 QString sessionPasswordSetting() {
     return sessionPasswordSetting(defaultConfigFile());
 }

@@ -8,6 +8,7 @@
 #include "platform/xml/xml.h"
 #include "runtime/run/runconnection.h"
 #include "runtime/run/runsession.h"
+#include "runtime/windows/weblinks.h"
 
 #include <QString>
 #include <memory>
@@ -72,6 +73,5 @@ public:
 QString sessionPasswordSetting();
 // The same with the default file named; the user's file as above.
 QString sessionPasswordSetting(const QString& defaultsFile);
-// Where the two files are.
-QString defaultConfigFile();
-QString userConfigFile();
+// Where the two files are: defaultConfigFile() and userConfigFile() of
+// runtime/windows/weblinks.h.
