@@ -76,15 +76,24 @@ bool search(QsciScintilla* view, const SearchArgs& args, long from, long limit, 
     }
 }
 
-// The next match from the args' origin.
-bool nextMatch(QsciScintilla* view, const SearchArgs& args, long* start, long* end) {
+// The next match from the args' origin: from the caret, past the selection
+// or (`takeSelection`) taking it in.
+bool nextMatch(QsciScintilla* view, const SearchArgs& args, bool takeSelection, long* start, long* end) {
     const bool backward = args.direction == SearchDirection::Backward;
     long from;
     if (args.start == SearchStart::EntireScope)
         from = backward ? textLength(view) : 0;
     else
-        from = long(view->SendScintilla(backward ? Sci::SCI_GETSELECTIONSTART : Sci::SCI_GETSELECTIONEND));
+        from = long(view->SendScintilla(backward == takeSelection ? Sci::SCI_GETSELECTIONEND
+                                                                  : Sci::SCI_GETSELECTIONSTART));
     return search(view, args, from, backward ? 0 : textLength(view), start, end);
+}
+
+void moveCaret(QsciScintilla* view, long pos) {
+    view->SendScintilla(Sci::SCI_GOTOPOS, pos);
+    int line = 0, index = 0;
+    view->lineIndexFromPosition(int(pos), &line, &index);
+    view->ensureLineVisible(line);
 }
 
 void selectAndShow(QsciScintilla* view, long start, long end) {
@@ -117,7 +126,7 @@ void TSearchOptions::remember(const SearchArgs& args, bool replace) {
 
 bool findNext(QsciScintilla* view, const SearchArgs& args) {
     long start = 0, end = 0;
-    if (!nextMatch(view, args, &start, &end))
+    if (!nextMatch(view, args, false, &start, &end))
         return false;
     selectAndShow(view, start, end);
     return true;
@@ -127,22 +136,12 @@ bool replaceNext(QsciScintilla* view, const SearchArgs& args) {
     if (view->isReadOnly())
         return false;
     // A selected match is the next one: the search takes in the selection.
-    const bool backward = args.direction == SearchDirection::Backward;
-    long from;
-    if (args.start == SearchStart::EntireScope)
-        from = backward ? textLength(view) : 0;
-    else
-        from = long(view->SendScintilla(backward ? Sci::SCI_GETSELECTIONEND : Sci::SCI_GETSELECTIONSTART));
     long start = 0, end = 0;
-    if (!search(view, args, from, backward ? 0 : textLength(view), &start, &end))
+    if (!nextMatch(view, args, true, &start, &end))
         return false;
     const long len = replaceTarget(view, args);
     // The caret past the replacement, so that the next one is searched beyond it.
-    const long caret = backward ? start : start + len;
-    view->SendScintilla(Sci::SCI_GOTOPOS, caret);
-    int line = 0, index = 0;
-    view->lineIndexFromPosition(int(caret), &line, &index);
-    view->ensureLineVisible(line);
+    moveCaret(view, args.direction == SearchDirection::Backward ? start : start + len);
     return true;
 }
 
@@ -151,9 +150,18 @@ int replaceAll(QsciScintilla* view, const SearchArgs& args, long from, long to) 
         return 0;
     SearchArgs forward = args;
     forward.direction = SearchDirection::Forward;
+    // The view does work in proportion to the text on every change it is
+    // told of, so thousands of replacements (and their undo) would take
+    // minutes. The replacements run untold, as one undo group; then the
+    // group is undone untold and its result put in as one change: one
+    // undo step that is quick both ways, with the view's own substitution
+    // of \1...\9.
+    const long first = from, last = to;
+    const long mask = long(view->SendScintilla(Sci::SCI_GETMODEVENTMASK));
+    view->SendScintilla(Sci::SCI_SETMODEVENTMASK, 0L);
     int count = 0;
     long caret = -1;
-    view->beginUndoAction();
+    view->SendScintilla(Sci::SCI_BEGINUNDOACTION);
     long start = 0, end = 0;
     while (search(view, forward, from, to, &start, &end)) {
         const long len = replaceTarget(view, forward);
@@ -164,12 +172,19 @@ int replaceAll(QsciScintilla* view, const SearchArgs& args, long from, long to) 
         from = start + len;
         caret = from;
     }
-    view->endUndoAction();
-    if (caret >= 0) {
-        view->SendScintilla(Sci::SCI_GOTOPOS, caret);
-        int line = 0, index = 0;
-        view->lineIndexFromPosition(int(caret), &line, &index);
-        view->ensureLineVisible(line);
+    view->SendScintilla(Sci::SCI_ENDUNDOACTION);
+    QByteArray result;
+    if (count > 0) {
+        result.resize(to - first + 1);  // and the terminating NUL
+        view->SendScintilla(Sci::SCI_GETTEXTRANGE, first, to, result.data());
+        result.chop(1);
+        view->SendScintilla(Sci::SCI_UNDO);
+    }
+    view->SendScintilla(Sci::SCI_SETMODEVENTMASK, mask);
+    if (count > 0) {
+        view->SendScintilla(Sci::SCI_SETTARGETRANGE, first, last);
+        view->SendScintilla(Sci::SCI_REPLACETARGET, result.size(), result.constData());
+        moveCaret(view, caret);
     }
     return count;
 }

@@ -882,8 +882,11 @@ void TMainForm::EditPaste() {
 // ---- printing
 
 QsciPrinter& TMainForm::Printer() {
-    if (!FPrinter)
+    if (!FPrinter) {
         FPrinter = std::make_unique<QsciPrinter>(QPrinter::HighResolution);
+        // Margins a printer can print within; Page Setup changes them.
+        FPrinter->setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+    }
     return *FPrinter;
 }
 

@@ -109,6 +109,35 @@ TEST_F(FindReplaceGui, ReplaceOnAbA) {
     EXPECT_TRUE(replies.isEmpty());
 }
 
+TEST_F(FindReplaceGui, ReplaceAllOfManyMatchesIsOneChangeToTheViewAndToItsUndo) {
+    // The view spends time in proportion to the text on each change it is
+    // told of: thousands of them took minutes.
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += "<p>a b a</p>\n";
+    QsciScintilla* view = newDocument(text);
+    int changes = 0;
+    QObject::connect(view, &QsciScintillaBase::SCN_MODIFIED, view, [&](int, int type, const char*, int, int, int, int, int, int, int) {
+        if (type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT))
+            ++changes;
+    });
+    replies << reply(Action::ReplaceAll, "(a) (b)", "\\2\\1", findreplace::RegularExpression);
+    trigger("actReplace");
+    EXPECT_EQ(asked(), QStringList({"message: Ok. Number of replacements: 2000"}));
+    EXPECT_TRUE(view->text().startsWith("<p>ba a</p>\n<p>ba a</p>\n"));
+    EXPECT_EQ(view->text().count("ba a"), 2000);
+    EXPECT_LE(changes, 2);
+    EXPECT_TRUE(view->isModified());
+    changes = 0;
+    view->undo();
+    EXPECT_EQ(view->text(), text);
+    EXPECT_LE(changes, 2);
+    EXPECT_FALSE(view->isModified());
+    EXPECT_FALSE(view->isUndoAvailable());
+    view->redo();
+    EXPECT_EQ(view->text().count("ba a"), 2000);
+}
+
 TEST_F(FindReplaceGui, FindSelectsTheNextMatchNotFoundSaysSo) {
     QsciScintilla* view = newDocument("a b a");
     find("zz");

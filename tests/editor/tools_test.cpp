@@ -17,6 +17,8 @@
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <Qsci/qsciprinter.h>
@@ -308,6 +310,15 @@ TEST_F(PrintingGui, PrintWritesEveryLineOnAsManyPagesAsItTakes) {
     EXPECT_GE(info->pages, 2);
     EXPECT_TRUE(qktest::pdfPageText(pdf, 1).contains("line 1 of the deck"));
     EXPECT_TRUE(qktest::pdfPageText(pdf, info->pages).contains("line 200 of the deck"));
+    // the text keeps off the paper's edge (15 mm is 42.5 points)
+    QProcess bbox;
+    bbox.start("/usr/bin/pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"});
+    bbox.waitForFinished(30000);
+    const QRegularExpressionMatch first =
+        QRegularExpression(R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)")re").match(QString::fromUtf8(bbox.readAllStandardOutput()));
+    ASSERT_TRUE(first.hasMatch());
+    EXPECT_NEAR(first.captured(1).toDouble(), 42.5, 3);
+    EXPECT_NEAR(first.captured(2).toDouble(), 42.5, 3);
     EXPECT_TRUE(answers.transcript().isEmpty());  // no error
     const int all = info->pages;
 
