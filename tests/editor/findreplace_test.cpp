@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 using editortest::EditorFixture;
@@ -265,6 +266,10 @@ TEST_F(FindReplaceGui, GoToLineNumberChangesNothing) {
     QsciScintilla* view = newDocument("a\nb\nc");
     view->setCursorPosition(1, 1);
     trigger("actGotoLine");
+    form->show();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(view, Qt::Key_G, Qt::AltModifier);
     int line = 0, index = 0;
     view->getCursorPosition(&line, &index);
     EXPECT_EQ(std::make_pair(line, index), std::make_pair(1, 1));
