@@ -131,6 +131,8 @@ Answer fromButton(int button) {
 Answer messageBox(QWidget* parent, const Request& r, QMessageBox::Icon icon,
                   QMessageBox::StandardButtons buttons, QMessageBox::StandardButton escape) {
     QMessageBox box(icon, captionOf(r), r.text, buttons, parent);
+    // Texts come from decks and databases: shown as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setEscapeButton(escape);
     if (!r.detail.isEmpty())
         box.setDetailedText(r.detail);

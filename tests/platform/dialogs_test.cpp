@@ -160,6 +160,22 @@ TEST(QtDialogsGui, MessageBoxesAnswerTheButtonPressed) {
     }
 }
 
+TEST(QtDialogsGui, MessageTextsShowAsWrittenNotAsMarkup) {
+    dialogs::QtService qt;
+    Qt::TextFormat format = Qt::AutoText;
+    QTimer::singleShot(0, [&format] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            format = box->textFormat();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    dialogs::Request r;
+    r.kind = Kind::Message;
+    r.text = "<b>O'Brien</b> & <img src=\"x.png\">";
+    EXPECT_EQ(qt.ask(r).answer, Answer::Ok);
+    EXPECT_EQ(format, Qt::PlainText);
+}
+
 TEST(QtDialogsGui, PromptAnswersTheTextEnteredOrCancel) {
     dialogs::QtService qt;
     QTimer::singleShot(0, [] {
