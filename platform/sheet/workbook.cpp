@@ -397,16 +397,10 @@ void Worksheet::merge(const Area& area) {
         return;  // one cell is already what a merge would give
     Area u = area;
     // Grow until no other merged area overlaps: each union may reach further ones.
-    for (bool grown = true; grown;) {
-        grown = false;
-        for (auto it = merges_.begin(); it != merges_.end();) {
-            if (it->intersects(u)) {
-                u = u.united(*it);
-                it = merges_.erase(it);
-                grown = true;
-            } else {
-                ++it;
-            }
+    for (merges_.overlapping(u, mergeHits_); !mergeHits_.empty(); merges_.overlapping(u, mergeHits_)) {
+        for (const int id : mergeHits_) {
+            u = u.united(merges_[id]);
+            merges_.erase(id);
         }
     }
     // Only the top-left value survives.
@@ -420,7 +414,7 @@ void Worksheet::merge(const Area& area) {
                 c->number = 0;
             }
     }
-    merges_.push_back(u);
+    merges_.insert(u);
 }
 
 void Worksheet::setColumnWidth(int column, double characters) {

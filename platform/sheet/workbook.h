@@ -6,6 +6,7 @@
 // and row sizes. Nothing is written until the card ends (see xlsx.h): the file
 // writer can neither read back nor change what it has written.
 #include "platform/sheet/area.h"
+#include "platform/sheet/areaindex.h"
 
 #include <QByteArray>
 #include <QSize>
@@ -155,9 +156,11 @@ public:
     Style style(int row, int column) const;
 
     // Merging an area that overlaps merged areas merges their common bounding
-    // area; of the values inside only the top-left one stays.
+    // area; of the values inside only the top-left one stays. Only merged
+    // areas in the rows the new one reaches are looked at.
     void merge(const Area& area);
-    const std::vector<Area>& merges() const { return merges_; }
+    // The merged areas, in the order they came about.
+    std::vector<Area> merges() const { return merges_.areas(); }
 
     void setColumnWidth(int column, double characters);  // 0 to 255
     double columnWidth(int column) const;                // characters
@@ -220,7 +223,8 @@ private:
     int lastRow_ = -1;         // row of the last access, for sequential writes
     Row* lastRowCells_ = nullptr;
     std::vector<Layer> layers_;  // area formats, in call order
-    std::vector<Area> merges_;
+    AreaIndex merges_;
+    std::vector<int> mergeHits_;  // scratch of merge()
     detail::Axis columns_;
     detail::Axis rowAxis_;
     std::deque<Picture> pictures_;

@@ -146,7 +146,7 @@ private:
             }
         }
 
-        for (const Area& m : s.merges_) {
+        for (const Area& m : s.merges()) {
             const Worksheet::CellRec* anchor = s.find(m.top - 1, m.left - 1);
             check(worksheet_merge_range(ws, lxw_row_t(m.top - 1), lxw_col_t(m.left - 1),
                                         lxw_row_t(m.bottom - 1), lxw_col_t(m.right - 1), "",

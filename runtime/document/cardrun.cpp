@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 constexpr TColor kSilver = 0xC0C0C0;
@@ -29,6 +31,15 @@ bool TCard::Run(strings::StringList* Params) {
         FWap->msg(FName + QStringLiteral(" is already open"));
         return false;
     }
+    // The run writes its own tables: those open where it was called from
+    // (a card run from a cell) and the table fields come back when it ends,
+    // and a table it leaves open goes with it.
+    std::vector<TWap::TOpenTable> callerTables = std::exchange(FWap->OpenTables, {});
+    const TWap::TTableState callerTable = FWap->TableState();
+    Finally tables([&] {
+        FWap->OpenTables = std::move(callerTables);
+        FWap->SetTableState(callerTable);
+    });
     FEventNames.clear();
     FFunNames.clear();
     FList.clear();

@@ -303,7 +303,7 @@ void TCard::_newpage(xml::Node Node) {
     TParser& ev = *FWap->Evaluator;
     ev.SetVar(QStringLiteral("NEWPAGE"), var::Variant::fromShortInt(1));
     if (FWap->Pager)
-        ParseSuffix();
+        ParseSuffix(FWap->Pager);
     FWap->HTML += FWap->PageBreak();
     FWap->FPageNumber += 1;
     ev.SetVar(QStringLiteral("PAGE"), var::Variant(FWap->FPageNumber));
@@ -312,7 +312,7 @@ void TCard::_newpage(xml::Node Node) {
     FWap->TableAlign.clear();
     FWap->TableColumns = 0;
     if (FWap->Pager)
-        ParsePrefix();
+        ParsePrefix(FWap->Pager);
     ev.SetVar(QStringLiteral("NEWPAGE"), var::Variant::fromShortInt(0));
     Enable = enable;
 }

@@ -22,7 +22,7 @@
 
 // ---- TWap ------------------------------------------------------------------------------
 
-TWap::TWap(QObject* AOwner) : FXY(size_t(kGrid) * kGrid, 0) {
+TWap::TWap(QObject* AOwner) {
     if (AOwner)
         component::insertComponent(AOwner, this);
     FDeck = std::make_unique<TDeck>(this);
@@ -35,6 +35,25 @@ TWap::TWap(QObject* AOwner) : FXY(size_t(kGrid) * kGrid, 0) {
     Evaluator->setDataSets(&DataSets);
     Evaluator->SetVar(QStringLiteral("username"), var::Variant(SessionList().value(u"username")));
     Evaluator->SetVar(QStringLiteral("password"), var::Variant(SessionList().value(u"password")));
+}
+
+TWap::TTableState TWap::TableState() const {
+    return {TableRowsPerPage, TableRowCount, TableAlign, TableBorder, TableRow, TableColumns, TableCol, MaCol,
+            trcolor, oddcolor, evncolor};
+}
+
+void TWap::SetTableState(const TTableState& State) {
+    TableRowsPerPage = State.TableRowsPerPage;
+    TableRowCount = State.TableRowCount;
+    TableAlign = State.TableAlign;
+    TableBorder = State.TableBorder;
+    TableRow = State.TableRow;
+    TableColumns = State.TableColumns;
+    TableCol = State.TableCol;
+    MaCol = State.MaCol;
+    trcolor = State.trcolor;
+    oddcolor = State.oddcolor;
+    evncolor = State.evncolor;
 }
 
 TWap::~TWap() {

@@ -10,6 +10,7 @@
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/sysutils.h"
+#include "platform/sheet/areaindex.h"
 #include "platform/strings/stringlist.h"
 #include "platform/variant/variant.h"
 #include "platform/xml/xml.h"
@@ -26,6 +27,7 @@
 #include <initializer_list>
 #include <string_view>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -59,6 +61,7 @@ class TPageControl;    // a page control of a card window
 class TmyDBGrid;       // the card window's data grid
 namespace sheet {
 class Workbook;
+class Worksheet;
 }
 namespace sqlsubst {
 struct Template;
@@ -327,9 +330,19 @@ public:
     void _out(xml::Node Node);
     void _authorization(xml::Node Node);
     void _report(xml::Node Node);
-    // The page element's prefix and suffix parts of a running report.
-    void ParsePrefix();
-    void ParseSuffix();
+    // The band parts of an element: ParsePrefix runs it from the start with
+    // the band switch on (the part before its `group`, a header),
+    // ParseSuffix with it off (the part after it, a footer).
+    void ParsePrefix(xml::Node Node);
+    void ParseSuffix(xml::Node Node);
+    // Ends the output page and starts the next: the page element's footer
+    // (TWap::Pager), the page-break markup (none on a "WAP" card), the page
+    // count and PAGE, the row counters and LINE back to 0; on an "XLS" card
+    // a new worksheet with the card's set-up; then the page element's
+    // header. NEWPAGE is 1 while it runs. Enable stays as the bands leave
+    // it. A worksheet call that fails raises sheet::AutomationError and the
+    // steps after it do not run.
+    void NewPage();
 
     // Event and function tables: a name list and the element of the same
     // slot. A registration beyond slot 99 is refused and logged ("too many
@@ -421,7 +434,8 @@ public:
     strings::StringList FList;
     // The layout markers of the window (FControlList) and the pen of its
     // tag pass (XX, YY, DX, DY, SP, the field set, maxWidth, maxHeight, FW,
-    // FH); the layout pass has a pen of its own.
+    // FH, the open tables with their measures); the layout pass has a pen of
+    // its own.
     layout::TagPen Pen;
     // How the window measures text (the window's canvas).
     const layout::TextMeasurer* Measurer = nullptr;
@@ -453,13 +467,12 @@ public:
     int MenuItemLayer = 0;
     QAction* Menu = nullptr;
     QAction* Item = nullptr;
-    int frmTABLE = 0, frmTR = 0, frmTD = 0;
-    std::array<int, kTableSlots> Widths{};
-    std::array<int, kTableSlots> Heights{};
+    // The cell cursor of a spreadsheet card, from 0: the worksheet's row
+    // and column.
     int Row = 0, Col = 0;
+    // The cells of the last table cell written ("B2..C3"), for pictures.
     QString Range;
     int PW = 0, PH = 0;  // window client size minus record panel size
-    int _XX = 0, _YY = 0, _DX = 0, _DY = 0, _BX = 0, _BY = 0;
     bool IsExit = false;
     int BrkCtn = 0;
     std::array<bool, kTableSlots> BrkAry{};
@@ -673,11 +686,35 @@ public:
     int RowHeight = 0, Zoom = 100;
     double LM = 0, TM = 0, RM = 0, BM = 0, HM = 0, FM = 0;
     QMenuBar* MainMenu = nullptr;
+    // The HTML and spreadsheet table being written: rows per page and rows
+    // on this page, alignment letters, border, the worksheet row it began
+    // on, grid columns, the td count of the row, the widest column count
+    // reached, and the colours of the current row. `oddevn` counts the rows
+    // with odd or even colours over the whole run.
     int TableRowsPerPage = 0, TableRowCount = 0;
     QString TableAlign;
     int TableBorder = 0, TableRow = 0, TableColumns = 0, TableCol = 0, MaCol = 0;
     QString trcolor, oddcolor, evncolor;
     int oddevn = 0;
+    // What a table nested in another saves of the one it is nested in.
+    struct TTableState {
+        int TableRowsPerPage = 0, TableRowCount = 0;
+        QString TableAlign;
+        int TableBorder = 0, TableRow = 0, TableColumns = 0, TableCol = 0, MaCol = 0;
+        QString trcolor, oddcolor, evncolor;
+    };
+    TTableState TableState() const;
+    void SetTableState(const TTableState& State);
+    // One open HTML or spreadsheet table, innermost last: the state of the
+    // table it is nested in, which its end puts back (none for a table that
+    // is not nested), and the worksheet cells its spanned cells cover. A
+    // table sees the covered cells of the tables around it too. A card run
+    // starts with none open and puts back the ones it found.
+    struct TOpenTable {
+        std::optional<TTableState> Outer;
+        sheet::AreaIndex Covered;
+    };
+    std::vector<TOpenTable> OpenTables;
     bool NP = false;
     int RW = 0, RH = 0;
     QString HTML;
@@ -703,9 +740,15 @@ public:
         bool entered_;
     };
 
-    // Cells of the spreadsheet covered by merged cells, by row then column.
-    static constexpr int kGrid = 1024;
-    int& XY(int row, int col) { return FXY[size_t(row) * kGrid + size_t(col)]; }
+    // The page set-up of a spreadsheet card on one of its sheets: the font
+    // name (not "Default", the program's own word for the default font),
+    // font size and row height of the range Range; landscape when
+    // Orientation says so in any letter case; the print scale when Zoom is
+    // not 100; centred both ways; the margins LM, TM, RM, BM, HM, FM
+    // (centimetres) as the left, right, top, bottom, header and footer
+    // margin. A call the spreadsheet refuses raises sheet::AutomationError
+    // and the steps after it do not run.
+    void SetUpSheet(sheet::Worksheet& Sheet) const;
 
 private:
     void RegisterCards(xml::Node node);
@@ -718,5 +761,4 @@ private:
     QByteArray FInputStream;  // picture handed to the HTML viewer
     std::unique_ptr<printers::PrinterService> FSystemPrinters;
     int fCurrentLine = 0;
-    std::vector<int> FXY;
 };

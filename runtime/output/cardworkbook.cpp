@@ -20,26 +20,29 @@ std::unique_ptr<sheet::Workbook> NewCardWorkbook(const TWap& wap) {
     sheet::Worksheet& first = book->sheet(1);
     first.setName(QStringLiteral("Sheet") + QString::number(book->sheetCount()));
     book->activate(first);
-    sheet::Worksheet& ws = book->activeSheet();
-    if (!wap.FontName.isEmpty() && wap.FontName.compare(u"Default", Qt::CaseInsensitive) != 0)
-        ws.setFontName(sheet::parseArea(wap.Range), wap.FontName);
-    if (wap.FontSize > 0)
-        ws.setFontSize(sheet::parseArea(wap.Range), wap.FontSize);
-    if (wap.RowHeight > 0)
-        ws.setRowHeight(sheet::parseArea(wap.Range), wap.RowHeight);
-    if (wap.Orientation.compare(u"landscape", Qt::CaseInsensitive) == 0)
+    wap.SetUpSheet(book->activeSheet());
+    return book;
+}
+
+void TWap::SetUpSheet(sheet::Worksheet& ws) const {
+    if (!FontName.isEmpty() && FontName.compare(u"Default", Qt::CaseInsensitive) != 0)
+        ws.setFontName(sheet::parseArea(Range), FontName);
+    if (FontSize > 0)
+        ws.setFontSize(sheet::parseArea(Range), FontSize);
+    if (RowHeight > 0)
+        ws.setRowHeight(sheet::parseArea(Range), RowHeight);
+    if (Orientation.compare(u"landscape", Qt::CaseInsensitive) == 0)
         ws.setOrientation(sheet::Orientation::Landscape);
-    if (wap.Zoom != 100)
-        ws.setPrintScale(wap.Zoom);
+    if (Zoom != 100)
+        ws.setPrintScale(Zoom);
     ws.setCenterHorizontally(true);
     ws.setCenterVertically(true);
-    ws.setMargin(sheet::Margin::Left, wap.LM / kCentimetre);
-    ws.setMargin(sheet::Margin::Right, wap.TM / kCentimetre);
-    ws.setMargin(sheet::Margin::Top, wap.RM / kCentimetre);
-    ws.setMargin(sheet::Margin::Bottom, wap.BM / kCentimetre);
-    ws.setMargin(sheet::Margin::Header, wap.HM / kCentimetre);
-    ws.setMargin(sheet::Margin::Footer, wap.FM / kCentimetre);
-    return book;
+    ws.setMargin(sheet::Margin::Left, LM / kCentimetre);
+    ws.setMargin(sheet::Margin::Right, TM / kCentimetre);
+    ws.setMargin(sheet::Margin::Top, RM / kCentimetre);
+    ws.setMargin(sheet::Margin::Bottom, BM / kCentimetre);
+    ws.setMargin(sheet::Margin::Header, HM / kCentimetre);
+    ws.setMargin(sheet::Margin::Footer, FM / kCentimetre);
 }
 
 QString SaveCardWorkbook(const sheet::Workbook& book, const QString& documentFileName, const QString& cardId,

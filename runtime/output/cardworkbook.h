@@ -11,12 +11,9 @@ namespace sheet {
 class Workbook;
 }
 
-// WorkBooks.Add and the card's set-up: one sheet "Sheet1", active; the font
-// name ("Default" is the program's own word for the default font and is not
-// written), font size and row height of the range TWap::Range; landscape,
-// print scale (Zoom), centring on the page; the margins LM, TM, RM, BM, HM,
-// FM (centimetres) as the left, right, top, bottom, header and footer margin.
-// A range text or value the spreadsheet refuses raises sheet::AutomationError.
+// WorkBooks.Add and the card's set-up (TWap::SetUpSheet): one sheet
+// "Sheet1", active. A range text or value the spreadsheet refuses raises
+// sheet::AutomationError.
 std::unique_ptr<sheet::Workbook> NewCardWorkbook(const TWap& wap);
 
 // Saves the workbook into the document's folder (OutputFolderOf) as the

@@ -1,7 +1,15 @@
-// The report engine (report, output; the page element's prefix and suffix).
-// Not built yet: it does nothing in any mode.
+// The report engine (report, output) and the band parts of an element.
+// The report itself is not built yet: it does nothing in any mode.
 #include "runtime/document/mywap.h"
 
 void TCard::_report(xml::Node) {}
-void TCard::ParsePrefix() {}
-void TCard::ParseSuffix() {}
+
+void TCard::ParsePrefix(xml::Node Node) {
+    Enable = true;
+    ParseBlock(Node);
+}
+
+void TCard::ParseSuffix(xml::Node Node) {
+    Enable = false;
+    ParseBlock(Node);
+}

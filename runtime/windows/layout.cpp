@@ -119,8 +119,12 @@ TableValue tableValue(const QString& align, int columns, int width, int height, 
     t.columns = columns;
     t.width = width;
     t.height = height;
-    for (int i = 0; i < columns && size_t(i) < widths.size() && widths[size_t(i)] != 0; ++i)
-        t.widths.push_back(widths[size_t(i)]);
+    for (int i = 0; i < columns; ++i) {
+        const int w = size_t(i) < widths.size() ? widths[size_t(i)] : -1;
+        if (w == 0)
+            break;
+        t.widths.push_back(w);
+    }
     return t;
 }
 
@@ -128,6 +132,7 @@ TableValue tableValue(const QString& align, int columns, int width, int height, 
 
 void TagPen::reset() {
     markers.clear();
+    tables_.clear();
     XX = YY = DX = DY = 0;
     SP = -1;
     IsFieldSet = false;
@@ -276,6 +281,103 @@ void TagPen::placeChart(std::unique_ptr<Item> item, const TextMeasurer& measurer
     YY = 0;
 }
 
+namespace {
+
+// The sum of the measures up to the first that nothing reached.
+int measured(const std::vector<int>& sizes) {
+    int sum = 0;
+    for (const int s : sizes) {
+        if (s == -1)
+            break;
+        sum += s;
+    }
+    return sum;
+}
+
+void widen(std::vector<int>& sizes, int index, int size) {
+    if (size_t(index) >= sizes.size())
+        sizes.resize(size_t(index) + 1, -1);
+    sizes[size_t(index)] = std::max(sizes[size_t(index)], size);
+}
+
+} // namespace
+
+void TagPen::beginTable(const QString& align, int columns, int width, int height, const TextMeasurer& measurer,
+                        const QFont& labelFont) {
+    if (XX > 0)
+        ParseBR(measurer, labelFont);
+    OpenTable t;
+    t.XX = XX;
+    t.YY = YY;
+    t.DX = DX;
+    t.DY = DY;
+    t.align = align;
+    t.columns = columns;
+    t.width = width;
+    t.height = height;
+    t.tableMarker = markers.add(Kind::Table);
+    tables_.push_back(std::move(t));
+}
+
+bool TagPen::endTable() {
+    if (tables_.empty())
+        return false;
+    const OpenTable t = std::move(tables_.back());
+    tables_.pop_back();
+    const int W = measured(t.widths);
+    const int H = std::max(measured(t.heights), t.height);
+    markers[t.tableMarker].table = tableValue(t.align, t.columns, W, H, t.widths);
+    markers.add(Kind::EndTable);
+    XX = 0;
+    YY = 0;
+    DX = std::max({t.DX, t.width, W});
+    DY = t.DY + H + 2;
+    return true;
+}
+
+void TagPen::beginRow() {
+    if (tables_.empty())
+        return;
+    OpenTable& t = tables_.back();
+    t.col = 0;
+    t.trMarker = markers.add(Kind::Tr);
+}
+
+void TagPen::endRow() {
+    if (tables_.empty() || tables_.back().trMarker < 0)
+        return;
+    OpenTable& t = tables_.back();
+    markers[t.trMarker].number = size_t(t.row) < t.heights.size() ? t.heights[size_t(t.row)] : -1;
+    t.trMarker = -1;
+    markers.add(Kind::EndTr);
+    t.row += 1;
+}
+
+bool TagPen::beginCell() {
+    if (tables_.empty())
+        return false;
+    tables_.back().tdMarker = markers.add(Kind::Td);
+    XX = YY = DX = DY = 0;
+    return true;
+}
+
+bool TagPen::endCell(int width, const TextMeasurer& measurer, const QFont& labelFont) {
+    if (tables_.empty() || tables_.back().tdMarker < 0)
+        return false;
+    if (width > 0)
+        DX = width;
+    if (XX > 0)
+        ParseBR(measurer, labelFont);
+    OpenTable& t = tables_.back();
+    widen(t.widths, t.col, DX);
+    widen(t.heights, t.row, DY);
+    t.col += 1;
+    markers[t.tdMarker].number = DY;
+    t.tdMarker = -1;
+    markers.add(Kind::EndTd);
+    return true;
+}
+
 // ---- sizing -----------------------------------------------------------------------
 
 WindowSizing sizeWindow(int maxWidth, int maxHeight, std::span<const int> buttonWidths, int frmWidth,
@@ -314,7 +416,12 @@ std::vector<int> buttonLefts(std::span<const int> buttonWidths, int clientWidth)
 LayoutPass::Table& LayoutPass::table() { return tables_.empty() ? noTable_ : tables_.back(); }
 
 int LayoutPass::columnWidth(const Table& t) const {
-    return t.col >= 0 && size_t(t.col) < t.widths.size() ? t.widths[size_t(t.col)] : 0;
+    if (t.col < 0)
+        return 0;
+    const int listed = size_t(t.col) < t.widths.size() ? t.widths[size_t(t.col)] : 0;
+    if (t.col < t.columns - 1)
+        return listed + t.share;
+    return t.col == t.columns - 1 ? listed + t.lastShare : listed;
 }
 
 void LayoutPass::closeLine() {
@@ -367,21 +474,14 @@ void LayoutPass::run(MarkerList& markers, int maxWidth) {
             t.align = m.table.align.toUpper();
             t.height = m.table.height;
             t.widths = m.table.widths;
-            if (t.widths.size() > 100)
-                t.widths.resize(100);
             const int columns = m.table.columns;
             if (maxWidth_ > m.table.width && columns > 0) {
-                if (t.widths.size() < size_t(std::min(columns, 100)))
-                    t.widths.resize(size_t(std::min(columns, 100)), 0);
-                int extra = maxWidth_ - m.table.width;
-                const int share = extra / columns;
-                for (int i = 0; i < columns - 1; ++i) {
-                    if (size_t(i) < t.widths.size())
-                        t.widths[size_t(i)] += share;
-                    extra -= share;
-                }
-                if (size_t(columns - 1) < t.widths.size())
-                    t.widths[size_t(columns - 1)] += extra;
+                // Every column but the last gets the share; the last what
+                // is left of the room.
+                const qint64 extra = qint64(maxWidth_) - m.table.width;
+                t.columns = columns;
+                t.share = int(extra / columns);
+                t.lastShare = int(extra - qint64(t.share) * (columns - 1));
             }
             pen_.BY += pen_.DY;
             tables_.push_back(std::move(t));

@@ -122,7 +122,8 @@ private:
 };
 
 // The table value of a TABLE marker from the measures of the tag pass:
-// widths[i] for i below `columns`, ending before the first width of 0.
+// widths[i] for i below `columns`, ending before the first width of 0; a
+// column past the end of `widths` (no cell reached it) lists -1.
 TableValue tableValue(const QString& align, int columns, int width, int height,
                       std::span<const int> widths);
 
@@ -179,9 +180,45 @@ public:
     // dbchart: as a grid, after ending a started line.
     void placeChart(std::unique_ptr<Item> item, const TextMeasurer& measurer, const QFont& labelFont);
 
+    // Tables. Each open table measures its own columns and rows, so a table
+    // nested in a cell counts only as that cell's content. A table may stay
+    // open across several runs of its element (a report opens it in its
+    // header run and closes it in its footer run), so the open tables live
+    // here, with the pen, until the window build ends.
+    //
+    // table: a started line ends with a break; the pen is saved and a TABLE
+    // marker written, its value set when the table ends from the widths,
+    // the heights and the table's own least width and height.
+    void beginTable(const QString& align, int columns, int width, int height, const TextMeasurer& measurer,
+                    const QFont& labelFont);
+    // Answers false (and writes nothing) when no table is open.
+    bool endTable();
+    // tr: a TR marker, its value the row's tallest cell when the row ends.
+    // Without an open table these write nothing.
+    void beginRow();
+    void endRow();
+    // td, th: a TD marker; the cell's content is measured from an empty pen.
+    // endCell takes the cell's own least width (0: none); its TD value is
+    // the content's height. Without an open table these write nothing and
+    // leave the pen alone; endCell then answers false.
+    bool beginCell();
+    bool endCell(int width, const TextMeasurer& measurer, const QFont& labelFont);
+    int openTables() const { return int(tables_.size()); }
+
 private:
     void startLine();
     void setLine();
+
+    struct OpenTable {
+        int XX = 0, YY = 0, DX = 0, DY = 0;  // the pen it interrupted
+        QString align;
+        int columns = 0, width = 0, height = 0;
+        std::vector<int> widths;   // per column; -1: no cell reached it
+        std::vector<int> heights;  // per row; -1: no cell in it
+        int row = 0, col = 0;
+        int tableMarker = -1, trMarker = -1, tdMarker = -1;
+    };
+    std::vector<OpenTable> tables_;
 };
 
 // Steps of sizing a window before the layout pass. Widths and heights are of
@@ -220,11 +257,15 @@ private:
         int XX = 0, YY = 0, DX = 0, DY = 0, BX = 0, BY = 0;
     };
     // An open table: the pen and alignment it interrupted, and its columns.
+    // The room a window wider than the table leaves is shared out over its
+    // columns: `share` to each but the last, `lastShare` to the last.
     struct Table {
         QChar savedAlign;
         Pen saved;
         QString align;  // upper-cased
-        std::vector<int> widths;
+        std::vector<int> widths;  // as listed; a column past them is 0 wide
+        int columns = 0;
+        int share = 0, lastShare = 0;
         int height = 0;
         int row = 0;  // height of the current row
         int col = 0;

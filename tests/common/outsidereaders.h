@@ -2,8 +2,10 @@
 // Readers outside the project for what the program writes: Debian's
 // openpyxl for workbooks, poppler for printed pages. Header-only: the
 // paths are those of the source tree of the suite that includes it.
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 #include <QProcess>
 #include <QString>
 
@@ -25,6 +27,25 @@ inline QJsonObject readXlsx(const QString& path, QString* error = nullptr) {
     if (parse.error != QJsonParseError::NoError && error)
         *error = parse.errorString();
     return doc.object();
+}
+
+// The texts of a list the reader gave (cell names, merged ranges), sorted.
+inline QStringList sortedStrings(const QJsonValue& list) {
+    QStringList out;
+    for (const auto& e : list.toArray())
+        out << e.toString();
+    out.sort();
+    return out;
+}
+
+// The text cells of one of the reader's sheets as "A1=text", sorted.
+inline QStringList cellTexts(const QJsonObject& sheet) {
+    QStringList out;
+    const QJsonObject cells = sheet[QStringLiteral("cells")].toObject();
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        out << it.key() + u'=' + it.value().toObject()[QStringLiteral("text")].toString();
+    out.sort();
+    return out;
 }
 
 // The text of one page (1-based) of a PDF, as pdftotext gives it.

@@ -253,6 +253,66 @@ TEST(SheetMerge, OverlappingMergesBecomeTheirUnion) {
     }
 }
 
+// Merges far apart in the sheet, tall ones and chains through several row
+// bands give what comparing each merge with every earlier one gives.
+TEST(SheetMerge, TheRowIndexGivesTheSameUnionsAsComparingWithEveryMerge) {
+    auto reference = [](std::vector<Area>& merges, const Area& area) {
+        if (area.isCell())
+            return;
+        Area u = area;
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (auto it = merges.begin(); it != merges.end();) {
+                if (it->intersects(u)) {
+                    u = u.united(*it);
+                    it = merges.erase(it);
+                    grown = true;
+                } else {
+                    ++it;
+                }
+            }
+        }
+        merges.push_back(u);
+    };
+    std::mt19937 random(21);
+    for (int round = 0; round < 40; ++round) {
+        Workbook book;
+        Worksheet& s = book.activeSheet();
+        std::vector<Area> want;
+        // Rows bunched so that many merges meet; now and then one tall
+        // merge crosses many row bands and swallows what it meets.
+        const int rows = round % 2 ? 60 : 2000;
+        for (int i = 0; i < 150; ++i) {
+            const int top = 1 + int(random() % unsigned(rows));
+            const int left = 1 + int(random() % 12u);
+            const int height = random() % 25 == 0 ? 1 + int(random() % 400u) : 1 + int(random() % 3u);
+            const Area a = Area::of(top, left, top + height - 1, left + int(random() % 3u));
+            s.merge(a);
+            reference(want, a);
+        }
+        ASSERT_EQ(s.merges(), want) << "round " << round;
+    }
+}
+
+TEST(SheetMerge, ATallMergeUnitesMergesAlongItsWholeHeight) {
+    Workbook book;
+    Worksheet& s = book.activeSheet();
+    for (int r = 1; r <= 3000; r += 2)
+        s.merge(Area::of(r, 2, r + 1, 3));
+    ASSERT_EQ(s.merges().size(), 1500u);
+    s.merge(parseArea(u"C1000..D1000"));  // reaches the merge of rows 999 and 1000 only
+    EXPECT_EQ(s.merges().size(), 1500u);
+    EXPECT_EQ(s.merges().back(), parseArea(u"B999..D1000"));
+    s.merge(parseArea(u"A10..A2990"));   // touches no column B merge
+    EXPECT_EQ(s.merges().size(), 1501u);
+    s.merge(parseArea(u"A5..B2995"));
+    // rows 5 to 2996: the merges of rows 5-6 up to 2995-2996, the column A
+    // one and the widened one; those above and below stay
+    EXPECT_EQ(s.merges(), (std::vector<Area>{parseArea(u"B1..C2"), parseArea(u"B3..C4"),
+                                             parseArea(u"B2997..C2998"), parseArea(u"B2999..C3000"),
+                                             parseArea(u"A5..D2996")}));
+}
+
 TEST(SheetMerge, KeepsTheTopLeftValueAndStyle) {
     Workbook book;
     Worksheet& s = book.activeSheet();

@@ -26,13 +26,7 @@ QJsonObject readBack(const QString& path) {
     return read;
 }
 
-QStringList strings(const QJsonValue& v) {
-    QStringList out;
-    for (const auto& e : v.toArray())
-        out << e.toString();
-    out.sort();
-    return out;
-}
+using qktest::sortedStrings;
 
 QJsonObject text(const char* t) { return {{"text", QString::fromUtf8(t)}}; }
 QJsonObject number(double n) { return {{"number", n}}; }
@@ -107,10 +101,10 @@ TEST(SheetXlsx, AReaderSeesCellsMergesFormatsPageSetupAndSheets) {
                                           {"B3", number(-7)},
                                           {"AD30", text("outside the font range")},
                                       }));
-    EXPECT_EQ(strings(s1["merged"]), (QStringList{"A1:B1", "D5:F7"}));
-    EXPECT_EQ(strings(s1["bold"]), QStringList{"A1"});
+    EXPECT_EQ(sortedStrings(s1["merged"]), (QStringList{"A1:B1", "D5:F7"}));
+    EXPECT_EQ(sortedStrings(s1["bold"]), QStringList{"A1"});
     // B1 lies under the merge: the reader shows it with the merged area's outline only.
-    EXPECT_EQ(strings(s1["borders"]), (QStringList{"A1", "A2", "A3", "B2", "B3"}));
+    EXPECT_EQ(sortedStrings(s1["borders"]), (QStringList{"A1", "A2", "A3", "B2", "B3"}));
     EXPECT_EQ(s1["align"].toObject()["A1"].toArray(), (QJsonArray{"center", "top"}));
     // Cells in the font range carry it, the cell outside does not.
     const QJsonObject fonts = s1["fonts"].toObject();

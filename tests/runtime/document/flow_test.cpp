@@ -473,26 +473,29 @@ TEST(Newpage, BreakAndCounters) {
         doc.wap.RowCount = 5;
         doc.load(deck(c.body));
         EXPECT_EQ(doc.wap.Run(), c.html) << c.body;
-        if (c.html.contains("page-break") || c.html.contains("newpage")) {
-            EXPECT_EQ(doc.wap.TableAlign, "") << c.body;
-            EXPECT_EQ(doc.wap.TableColumns, 0) << c.body;
+        if (c.html.contains("page-break") || c.html.contains("newpage"))
             EXPECT_EQ(doc.wap.RowCount, 0) << c.body;
-        }
-        EXPECT_EQ(doc.wap.TableRowCount, 7) << c.body;
         EXPECT_TRUE(doc.card("c")->Enable) << c.body;
     }
 
     // run where the band is off (as a report's page band runs it), the
-    // statement leaves the band as it found it
+    // statement leaves the band as it found it; the table fields are checked
+    // on the statement itself (a card run puts back the ones it found)
     Doc doc;
     doc.load(deck("<newpage/>"));
     doc.wap.Run();
     TCard* card = doc.card("c");
     card->Enable = false;
     doc.wap.HTML.clear();
+    doc.wap.TableAlign = "LCR";
+    doc.wap.TableColumns = 3;
+    doc.wap.TableRowCount = 7;
     card->ParseStatement(card->MyTag.firstChild());
     EXPECT_EQ(doc.wap.HTML, "<div style=\"page-break-after: always\"></div>\r\n");
     EXPECT_FALSE(card->Enable);
+    EXPECT_EQ(doc.wap.TableAlign, "");
+    EXPECT_EQ(doc.wap.TableColumns, 0);
+    EXPECT_EQ(doc.wap.TableRowCount, 7);
 }
 
 } // namespace

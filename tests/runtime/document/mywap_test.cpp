@@ -158,10 +158,7 @@ TEST(WapCreate, Defaults) {
     EXPECT_TRUE(wap.HTML.isEmpty());
     EXPECT_EQ(wap.FPlaform, TPlaform::Cli);
     EXPECT_NE(wap.DM(), nullptr);
-    EXPECT_EQ(wap.XY(1023, 1023), 0);
-    wap.XY(3, 4) = 1;
-    EXPECT_EQ(wap.XY(3, 4), 1);
-    EXPECT_EQ(wap.XY(4, 3), 0);
+    EXPECT_TRUE(wap.OpenTables.empty());
 }
 
 } // namespace

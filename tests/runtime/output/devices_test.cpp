@@ -409,13 +409,7 @@ TEST(Framed, OnTheServerTheTemplateFileFramesTheOutput) {
 
 namespace {
 
-QStringList texts(const QJsonValue& v) {
-    QStringList out;
-    for (const auto& e : v.toArray())
-        out << e.toString();
-    out.sort();
-    return out;
-}
+using qktest::sortedStrings;
 
 // Stands in for the tags that write cells (they come with the table and
 // text-style tags): cells, a merge, borders, bold and a second sheet
@@ -470,9 +464,9 @@ TEST(Spreadsheet, TheCardsWorkbookIsSavedBesideTheDocumentAndReadsBack) {
     EXPECT_EQ(cells["B1"].toObject()["number"].toDouble(), 42);
     EXPECT_EQ(cells["A2"].toObject()["text"].toString(), "0123");
     EXPECT_EQ(cells["A3"].toObject()["text"].toString(), "merged");
-    EXPECT_EQ(texts(s["merged"]), QStringList{"A3:B3"});
-    EXPECT_EQ(texts(s["bold"]), QStringList{"A1"});
-    EXPECT_EQ(texts(s["borders"]), (QStringList{"A1", "A2", "B1", "B2"}));
+    EXPECT_EQ(sortedStrings(s["merged"]), QStringList{"A3:B3"});
+    EXPECT_EQ(sortedStrings(s["bold"]), QStringList{"A1"});
+    EXPECT_EQ(sortedStrings(s["borders"]), (QStringList{"A1", "A2", "B1", "B2"}));
     EXPECT_EQ(s["orientation"].toString(), "landscape");
     EXPECT_EQ(s["scale"].toInt(), 80);
     EXPECT_TRUE(s["hcenter"].toBool());

@@ -81,6 +81,15 @@ struct Build {
         pen.markers[pen.markers.add(Kind::Td)].number = height;
     }
     void end(Kind k) { pen.markers.add(k); }
+    // Tables as the table tags run the pen.
+    void beginTable(int columns, int width = 0, int height = 0, const QString& align = QString()) {
+        pen.beginTable(align, columns, width, height, measurer, font);
+    }
+    void endTable() { EXPECT_TRUE(pen.endTable()); }
+    void row() { pen.beginRow(); }
+    void endRow() { pen.endRow(); }
+    void cell() { EXPECT_TRUE(pen.beginCell()); }
+    void endCell(int width = 0) { EXPECT_TRUE(pen.endCell(width, measurer, font)); }
 };
 
 struct Pos {
@@ -96,6 +105,20 @@ struct LayoutCase {
     QStringList markers;  // empty: not checked
     std::vector<Pos> want;
 };
+
+// A table of three columns and one row of empty cells of these widths.
+std::function<void(Build&)> oneRow(std::vector<int> widths) {
+    return [widths](Build& b) {
+        b.beginTable(3);
+        b.row();
+        for (const int w : widths) {
+            b.cell();
+            b.endCell(w);
+        }
+        b.endRow();
+        b.endTable();
+    };
+}
 
 TEST(LayoutEngine, PlacesEveryControlByTheMarkerRules) {
     const LayoutCase cases[] = {
@@ -311,6 +334,64 @@ TEST(LayoutEngine, PlacesEveryControlByTheMarkerRules) {
          },
          250, {},
          {{"s1", 0, 0}, {"s1b", 0, 19}, {"s2", 220, 0}}},
+        {"tag pass: widths of the cells; a column no cell reached lists -1", oneRow({100, 50}), 0,
+         {"TABLE=;3;150;0;100;50;-1", "TR=0", "TD=0", "/TD=", "TD=0", "/TD=", "/TR=", "/TABLE="}, {}},
+        {"tag pass: an empty cell ends the list of widths, not the sum", oneRow({100, 0, 50}), 0,
+         {"TABLE=;3;150;0;100", "TR=0", "TD=0", "/TD=", "TD=0", "/TD=", "TD=0", "/TD=", "/TR=", "/TABLE="}, {}},
+        {"tag pass: a table nested in a cell is that cell's content only",
+         [](Build& b) {
+             b.beginTable(2);
+             b.row();
+             b.cell();
+             b.endCell(100);
+             b.cell();
+             b.beginTable(0);
+             b.row();
+             b.cell();
+             b.endCell(50);
+             b.endRow();
+             b.endTable();
+             b.endCell();
+             b.endRow();
+             b.row();
+             b.cell();
+             b.endCell(120);
+             b.endRow();
+             b.endTable();
+         },
+         0,
+         {"TABLE=;2;170;2;120;50", "TR=2", "TD=0", "/TD=", "TD=2", "TABLE=;0;50;0", "TR=0", "TD=0", "/TD=", "/TR=",
+          "/TABLE=", "/TD=", "/TR=", "TR=0", "TD=0", "/TD=", "/TR=", "/TABLE="},
+         {}},
+        {"tag pass and layout: lines in cells, the rows' heights, the table's least height",
+         [](Build& b) {
+             b.label("before", 30);
+             b.beginTable(2, 0, 60, "lR");
+             b.row();
+             b.cell();
+             b.label("a", 40);
+             b.br();
+             b.label("a2", 20);
+             b.endCell();
+             b.cell();
+             b.label("b", 25);
+             b.endCell(60);
+             b.endRow();
+             b.row();
+             b.cell();
+             b.label("c", 10);
+             b.endCell();
+             b.endRow();
+             b.endTable();
+             b.label("after", 30);
+         },
+         0,
+         {"SP=170030", "LABEL=", "BR=", "TABLE=lR;2;100;60;40;60", "TR=38", "TD=38", "SP=170040", "LABEL=", "BR=",
+          "SP=170020", "LABEL=", "BR=", "/TD=", "TD=19", "SP=170025", "LABEL=", "BR=", "/TD=", "/TR=", "TR=19",
+          "TD=19", "SP=170010", "LABEL=", "BR=", "/TD=", "/TR=", "/TABLE=", "SP=170030", "LABEL="},
+         // the table starts below "before" (19); row 1 is 38 high; "b" is
+         // right-aligned in its 60 wide column; after the table, its 60
+         {{"before", 0, 0}, {"a", 0, 19}, {"a2", 0, 38}, {"b", 75, 19}, {"c", 0, 57}, {"after", 0, 79}}},
         {"a line wider than the packing allows keeps its height",
          [](Build& b) {
              b.input("wide", 10050, 25);
@@ -365,6 +446,50 @@ TEST(LayoutEngine, TagPassMeasuresBlocksAndTabSheets) {
     EXPECT_EQ(b.pen.maxHeight, 38);
     EXPECT_EQ(b.pen.FW, 14);
     EXPECT_EQ(b.pen.FH, 38);
+}
+
+TEST(LayoutEngine, ATableOfManyColumnsIsMeasuredAndPlacedWhole) {
+    constexpr int kColumns = 150;
+    for (const int room : {0, 150}) {  // 150: a window 150 wider gives each column 1
+        Build b;
+        b.beginTable(kColumns);
+        b.row();
+        std::vector<std::string> names;
+        for (int i = 0; i < kColumns; ++i) {
+            names.push_back("c" + std::to_string(i));
+            b.cell();
+            b.label(names.back().c_str(), 10);
+            b.endCell();
+        }
+        b.endRow();
+        b.endTable();
+        EXPECT_EQ(b.pen.DX, 1500);
+        const QStringList table = b.pen.markers.lines().front().split(u';');
+        ASSERT_EQ(table.size(), 4 + kColumns);
+        EXPECT_EQ(table.mid(0, 4).join(u';'), "TABLE=;150;1500;19");
+        EXPECT_EQ(table.last(), "10");
+        LayoutPass pass(b.measurer, b.font);
+        pass.run(b.pen.markers, 1500 + room);
+        const int columnWidth = room ? 11 : 10;
+        for (int i = 0; i < kColumns; ++i) {
+            EXPECT_EQ(b.items[names[size_t(i)]]->left, i * columnWidth) << names[size_t(i)];
+            EXPECT_EQ(b.items[names[size_t(i)]]->top, 0) << names[size_t(i)];
+        }
+    }
+}
+
+TEST(LayoutEngine, RowsAndCellsOutsideATableWriteNothing) {
+    Build b;
+    b.label("a", 20);
+    b.pen.beginRow();
+    EXPECT_FALSE(b.pen.beginCell());
+    b.label("b", 30);
+    EXPECT_FALSE(b.pen.endCell(100, b.measurer, b.font));
+    b.pen.endRow();
+    EXPECT_FALSE(b.pen.endTable());
+    b.br();
+    EXPECT_EQ(b.pen.markers.lines(), (QStringList{"SP=170050", "LABEL=", "LABEL=", "BR="}));
+    EXPECT_EQ(b.pen.DX, 50);
 }
 
 TEST(LayoutEngine, TableMarkerListsWidthsUpToTheFirstEmptyColumn) {
