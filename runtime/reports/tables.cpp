@@ -151,7 +151,6 @@ void nativeCell(TCard& card, xml::Node Node) {
 
 void htmlTable(TCard& card, xml::Node Node) {
     TWap& wap = *card.FWap;
-    const QString name = Node.name();
     if (card.Enable) {
         TWap::TOpenTable open;
         if (!wap.OpenTables.empty())
@@ -161,7 +160,7 @@ void htmlTable(TCard& card, xml::Node Node) {
         setLine(wap, 0);
         wap.TableAlign.clear();
         wap.TableColumns = 0;
-        QString s = u'<' + name;
+        QString s = QStringLiteral("<table");
         eachAttribute(card, Node, [&](std::string_view a, const xml::Attribute& attr) {
             const QString v = card.EV(attr.value());
             if (a == "rows") {
@@ -194,7 +193,7 @@ void htmlTable(TCard& card, xml::Node Node) {
     card.ParseBlock(Node);
     if (!card.Enable)
         return;
-    wap.HTML += QLatin1String("</") + name + QLatin1String(">\r\n");
+    wap.HTML += QLatin1String("</table>\r\n");
     wap.TableAlign.clear();
     wap.TableColumns = 0;
     if (sheet::Worksheet* ws = activeSheet(card))
@@ -210,11 +209,10 @@ void htmlTable(TCard& card, xml::Node Node) {
 
 void htmlRow(TCard& card, xml::Node Node) {
     TWap& wap = *card.FWap;
-    const QString name = Node.name();
     card.TakeLine(Node);
     if (card.Enable) {
         countRow(card);
-        QString s = u'<' + name;
+        QString s = QStringLiteral("<tr");
         wap.trcolor.clear();
         wap.oddcolor.clear();
         wap.evncolor.clear();
@@ -237,7 +235,7 @@ void htmlRow(TCard& card, xml::Node Node) {
     wap.TableCol = 0;
     card.ParseBlock(Node);
     if (card.Enable) {
-        wap.HTML += QLatin1String("</") + name + QLatin1String(">\r\n");
+        wap.HTML += QLatin1String("</tr>\r\n");
         card.Row += 1;
         card.Col = 0;
     }
@@ -300,12 +298,11 @@ int sheetCell(TCard& card, sheet::Worksheet& ws, xml::Node Node, bool th, const 
 
 void htmlCell(TCard& card, xml::Node Node) {
     TWap& wap = *card.FWap;
-    const QString name = Node.name();
     const bool th = Node.nameUtf8() == "th";
     sheet::Worksheet* ws = activeSheet(card);
     int colspan = 1;
     if (card.Enable) {
-        QString s = u'<' + name;
+        QString s = th ? QStringLiteral("<th") : QStringLiteral("<td");
         QString colour;
         CellValues values;
         eachAttribute(card, Node, [&](std::string_view a, const xml::Attribute& attr) {
@@ -359,7 +356,7 @@ void htmlCell(TCard& card, xml::Node Node) {
                                           : tablecells::freeColumn(wap.OpenTables, card.Row, card.Col);
         wap.MaCol = std::max(wap.MaCol, card.Col);
     }
-    wap.HTML += QLatin1String("</") + name + QLatin1String(">\r\n");
+    wap.HTML += th ? QLatin1String("</th>\r\n") : QLatin1String("</td>\r\n");
 }
 
 } // namespace

@@ -475,10 +475,14 @@ void LayoutPass::run(MarkerList& markers, int maxWidth) {
             t.height = m.table.height;
             t.widths = m.table.widths;
             const int columns = m.table.columns;
-            if (maxWidth_ > m.table.width && columns > 0) {
+            // A table widens to the width its block has: the content's
+            // width, or for a table in a cell that cell's (the content's
+            // would push it out of the cell).
+            const int room = pen_.DX;
+            if (room > m.table.width && columns > 0) {
                 // Every column but the last gets the share; the last what
                 // is left of the room.
-                const qint64 extra = qint64(maxWidth_) - m.table.width;
+                const qint64 extra = qint64(room) - m.table.width;
                 t.columns = columns;
                 t.share = int(extra / columns);
                 t.lastShare = int(extra - qint64(t.share) * (columns - 1));

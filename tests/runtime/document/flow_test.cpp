@@ -473,8 +473,9 @@ TEST(Newpage, BreakAndCounters) {
         doc.wap.RowCount = 5;
         doc.load(deck(c.body));
         EXPECT_EQ(doc.wap.Run(), c.html) << c.body;
-        if (c.html.contains("page-break") || c.html.contains("newpage"))
+        if (c.html.contains("page-break") || c.html.contains("newpage")) {
             EXPECT_EQ(doc.wap.RowCount, 0) << c.body;
+        }
         EXPECT_TRUE(doc.card("c")->Enable) << c.body;
     }
 

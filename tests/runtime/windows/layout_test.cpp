@@ -298,6 +298,34 @@ TEST(LayoutEngine, PlacesEveryControlByTheMarkerRules) {
          },
          200, {},
          {{"i1", 0, 19}, {"i2", 120, 19}, {"under", 0, 38}, {"o2", 100, 19}, {"after", 0, 59}}},
+        {"a table in a cell widens to its cell, not to the content",
+         [](Build& b) {
+             b.table("", 2, 200, 19, {100, 100});
+             b.tr(19);
+             b.td(19);
+             b.table("", 2, 80, 19, {40, 40});
+             b.tr(19);
+             b.td(19);
+             b.label("i1", 20);
+             b.br();
+             b.end(Kind::EndTd);
+             b.td(19);
+             b.label("i2", 20);
+             b.br();
+             b.end(Kind::EndTd);
+             b.end(Kind::EndTr);
+             b.end(Kind::EndTable);
+             b.end(Kind::EndTd);
+             b.td(19);
+             b.label("o2", 20);
+             b.br();
+             b.end(Kind::EndTd);
+             b.end(Kind::EndTr);
+             b.end(Kind::EndTable);
+         },
+         // the outer columns are 150 wide; the inner table shares the 70 its
+         // cell has left
+         300, {}, {{"i1", 0, 0}, {"i2", 75, 0}, {"o2", 150, 0}}},
         {"a grid of a percentage takes that share of the content width and follows the paragraph",
          [](Build& b) {
              b.p("center");
