@@ -5,7 +5,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTextCodec>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 namespace codepage {
 
@@ -225,6 +227,55 @@ QString toUnicode(QByteArrayView bytes, int codePage) {
         text += QChar::ReplacementCharacter;
     return text;
 }
+
+qsizetype Widths::width(QStringView text) const {
+    qsizetype w = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            ++i;  // one character, width 1
+            ++w;
+            continue;
+        }
+        w += width(u);
+    }
+    return w;
+}
+
+bool Widths::holdsAll(QStringView text) const {
+    for (const QChar c : text)
+        if (entries_[c.unicode()] == 0)
+            return false;
+    return true;
+}
+
+const Widths& widths(int codePage) {
+    static std::unordered_map<int, std::unique_ptr<Widths>> tables;
+    auto& slot = tables[codePage];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Widths>();
+    QTextCodec* codec = isUnicodePage(codePage) ? nullptr : codecFor(codePage);
+    if (!codec)
+        return *slot;
+    // One conversion per character, once per page; a stateless converter so
+    // that nothing of one character carries into the next.
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const QChar ch{char16_t(c)};
+        const QByteArray bytes = codec->fromUnicode(&ch, 1);
+        if (bytes.isEmpty() || bytes.size() > 4)
+            continue;
+        const QString back = codec->toUnicode(bytes);
+        if (back.size() == 1 && back[0] == ch)
+            slot->entries_[c] = static_cast<unsigned char>(bytes.size());
+    }
+    return *slot;
+}
+
+int byteWidth(int codePage, char32_t c) { return widths(codePage).width(c); }
 
 bool isFarEast(int codePage) {
     return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;

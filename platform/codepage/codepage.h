@@ -38,6 +38,33 @@ QByteArray byteOrderMark(int codePage);
 // gives an empty text.
 QString toUnicode(QByteArrayView bytes, int codePage);
 
+// The width model of a page: how many bytes the page writes for a
+// character (1 or 2 on 932, 936, 949 and 950; 1 on the single-byte pages),
+// and whether it holds the character at all. A character the page cannot
+// hold counts 1, the "?" it becomes; so does a character outside the Basic
+// Multilingual Plane (a surrogate pair counts once), and a lone surrogate.
+// Positional text files count their positions and sizes in these widths.
+class Widths {
+public:
+    int width(char32_t c) const { return c < 0x10000 && entries_[c] > 1 ? entries_[c] : 1; }
+    bool holds(char32_t c) const { return c < 0x10000 && entries_[c] != 0; }
+    // The width of a text: each character (a surrogate pair is one) counted
+    // by width().
+    qsizetype width(QStringView text) const;
+    // Whether the page holds every character of text.
+    bool holdsAll(QStringView text) const;
+
+private:
+    friend const Widths& widths(int codePage);
+    unsigned char entries_[0x10000] = {};  // bytes written; 0: not held
+};
+// The table of a page, filled once on first use from the page's codec with
+// a round-trip check (best-fit stand-ins count as not held). Unicode and
+// unsupported pages hold nothing.
+const Widths& widths(int codePage);
+// widths(codePage).width(c).
+int byteWidth(int codePage, char32_t c);
+
 // The double-byte pages 932, 936, 949 and 950.
 bool isFarEast(int codePage);
 // The first byte of a double-byte character of the page; always false on

@@ -599,10 +599,18 @@ void DataSet::post() {
             if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) throw;
         }
     }
-    if (state_ == DataSetState::Insert) {
+    // The key hash survives a post that leaves every other row where it was
+    // and the row's own key where the hash has it: an insert appended at the
+    // end of the view (its key added below), an edit that changes no key
+    // field. Every other post drops it.
+    const bool inserted = state_ == DataSetState::Insert;
+    bool keepKeys = keyIndexValid_;
+    if (inserted) {
+        keepKeys = keepKeys && insertAt_ == int(view_.size());
         materializeInsert();
     } else {
         Row* r = view_[size_t(cur_)];
+        keepKeys = keepKeys && keyIndexText(*r) == keyIndexText(*editRow_);
         r->v = std::move(editRow_->v);
         r->calc = std::move(editRow_->calc);
         editRow_.reset();
@@ -614,8 +622,17 @@ void DataSet::post() {
     if (cur_ >= 0 && cur_ < int(view_.size()) && !rowPasses(*view_[size_t(cur_)])) {
         view_.erase(view_.begin() + cur_);
         viewIndexDirty_ = true;
+        keepKeys = false;
         if (cur_ >= int(view_.size())) cur_ = int(view_.size()) - 1;
         bof_ = eof_ = view_.empty();
+    }
+    if (keepKeys && cur_ >= 0) {
+        // Read after the write, so that generated keys and defaults count; an
+        // equal key already there keeps its lower index.
+        const QString key = keyIndexText(*view_[size_t(cur_)]);
+        keyIndexValid_ = !key.isNull();
+        if (inserted && keyIndexValid_ && !keyIndex_.contains(key))
+            keyIndex_.insert(key, cur_);
     }
     resyncCurrent();
     dataEvent(DataEvent::DataSetChange);
@@ -633,8 +650,13 @@ void DataSet::materializeInsert() {
     } else {
         rows_.push_back(std::move(row));
     }
+    const bool atEnd = insertAt_ == int(view_.size());
     view_.insert(view_.begin() + insertAt_, raw);
-    viewIndexDirty_ = true;
+    // Appending keeps every other row's place: the index takes the new one.
+    if (atEnd && !viewIndexDirty_)
+        viewIndex_.insert(raw->id, insertAt_);
+    else
+        viewIndexDirty_ = true;
     cur_ = insertAt_;
     insertAt_ = -1;
 }
@@ -1078,10 +1100,23 @@ bool DataSet::rowMatchesKeys(const Row& r, const std::vector<const Field*>& fs,
     return true;
 }
 
+QString DataSet::keyIndexText(const Row& r) {
+    QString t;
+    for (const QString& name : indexKeyNames_) {
+        const Field* f = findField(name);
+        if (!f) return QString();
+        t += keyText(rawValue(r, f)) + u'\x1f';
+    }
+    return t;
+}
+
 int DataSet::findIndexed(const std::vector<const Field*>& fs, const QVariantList& keys) {
     QString names;
     for (const Field* f : fs) names += f->fieldName().toUpper() + u';';
     if (!keyIndexValid_ || names != indexKeyFields_) {
+        ++keyIndexBuilds_;
+        indexKeyNames_.clear();
+        for (const Field* f : fs) indexKeyNames_.push_back(f->fieldName());
         keyIndex_.clear();
         keyIndex_.reserve(qsizetype(view_.size()));
         for (int i = int(view_.size()) - 1; i >= 0; --i) {

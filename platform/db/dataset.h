@@ -180,6 +180,9 @@ public:
     QVariant tag;
 
     bool locate(const QString& keyFields, const QVariant& keyValues, unsigned options = 0);
+    // How often an exact locate on the index fields built its key hash
+    // (tests and benchmarks: it must not grow with each post).
+    int keyIndexBuilds() const { return keyIndexBuilds_; }
     // Values of resultFields ("a;b" gives a list) in the first row whose keyFields
     // equal keyValues, without moving; Null when none or when closed.
     QVariant lookup(const QString& keyFields, const QVariant& keyValues,
@@ -328,6 +331,8 @@ private:
     std::vector<const Field*> keyFieldList(const QString& names) const;
     QVariantList keyList(const QVariant& v, size_t n) const;
     int findIndexed(const std::vector<const Field*>& fs, const QVariantList& keys);
+    // The hash's key of a row; null when a key field is gone.
+    QString keyIndexText(const Row& r);
     bool findRecord(bool restart, bool forward);
     void bindFields(const std::vector<FieldDef>& defs);
     void destroyDefaultFields();
@@ -375,10 +380,13 @@ private:
     QString masterFields_, detailFields_;
     QVariantList lastMasterKey_;
     bool masterKeyValid_ = false;
-    // Exact Locate on the index fields goes through a hash of the key text.
+    // Exact Locate on the index fields goes through a hash of the key text,
+    // kept over appends and over edits that change no key field (post()).
     QString indexKeyFields_;
+    std::vector<QString> indexKeyNames_;
     QHash<QString, int> keyIndex_;
     bool keyIndexValid_ = false;
+    int keyIndexBuilds_ = 0;
     Params params_;
 };
 

@@ -194,6 +194,71 @@ TEST(Codepage, LeadBytes) {
     EXPECT_FALSE(codepage::isFarEast(65001));
 }
 
+TEST(Codepage, WidthModelCountsTheBytesThePageWrites) {
+    struct Case {
+        const char* ch;  // UTF-8, one character
+        int page;
+        int width;
+        bool held;
+    } cases[] = {
+        {"A", 950, 1, true},   {"A", 936, 1, true},  {"A", 932, 1, true},  {"A", 1252, 1, true},
+        {"中", 950, 2, true},  {"中", 936, 2, true}, {"中", 932, 2, true}, {"中", 949, 2, true},
+        {"中", 1252, 1, false},
+        {"ｱ", 932, 1, true},   // half-width katakana: one byte (B1)
+        {"们", 950, 1, false}, // Simplified only: "?" on 950
+        {"们", 936, 2, true},
+        {"€", 1252, 1, true},  {"€", 936, 1, true},  // 80
+        {"€", 950, 2, true},   // A3 E1
+        {"é", 950, 1, false},  {"é", 1252, 1, true},
+        {"😀", 950, 1, false}, // outside the plane: once
+        {"中", 65001, 1, false}, {"A", 12345, 1, false},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.ch);
+        const codepage::Widths& w = codepage::widths(c.page);
+        const char32_t code = text.toUcs4().front();
+        EXPECT_EQ(w.width(code), c.width) << c.ch << " " << c.page;
+        EXPECT_EQ(codepage::byteWidth(c.page, code), c.width) << c.ch << " " << c.page;
+        EXPECT_EQ(w.holds(code), c.held) << c.ch << " " << c.page;
+        EXPECT_EQ(w.width(text), c.width) << c.ch << " " << c.page;
+        // where the page holds it, the width is what the page writes
+        if (c.held) {
+            EXPECT_EQ(codepage::fromUnicode(text, c.page).size(), c.width) << c.ch << " " << c.page;
+        }
+    }
+    // Texts: a surrogate pair counts once, a lone surrogate once.
+    const codepage::Widths& big5 = codepage::widths(950);
+    EXPECT_EQ(big5.width(QString::fromUtf8("a中😀b")), 5);
+    EXPECT_EQ(big5.width(QString(QChar(0xD800)) + u'a'), 2);
+    EXPECT_TRUE(big5.holdsAll(QString::fromUtf8("a中€")));
+    EXPECT_FALSE(big5.holdsAll(QString::fromUtf8("a们")));
+    EXPECT_FALSE(big5.holdsAll(QString::fromUtf8("😀")));
+    EXPECT_TRUE(big5.holdsAll(u""));
+    // The table is built once per page.
+    EXPECT_EQ(&codepage::widths(950), &big5);
+}
+
+TEST(Codepage, WidthModelAgreesWithTheCodecOverThePlane) {
+    // Every held character writes as many bytes as its width and reads back
+    // as itself; every other one would not read back. Every 7th character of
+    // the plane keeps the test short.
+    for (int page : {932, 936, 949, 950, 1252}) {
+        const codepage::Widths& w = codepage::widths(page);
+        int held = 0;
+        for (char32_t u = 0; u <= 0xFFFF; u += 7) {
+            if (u >= 0xD800 && u <= 0xDFFF)
+                continue;
+            const QString ch{QChar(char16_t(u))};
+            if (w.holds(u)) {
+                ++held;
+                ASSERT_EQ(codepage::fromUnicode(ch, page).size(), w.width(u)) << page << " " << int(u);
+            }
+            ASSERT_EQ(w.holds(u), codepage::canEncode(ch, page)) << page << " " << int(u);
+        }
+        EXPECT_GT(held, page == 1252 ? 30 : 1000) << page;
+    }
+}
+
 TEST(Codepage, NamesAndTheEditorsList) {
     struct Case {
         const char* name;

@@ -123,6 +123,95 @@ const LocateCase kLocateCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DataSetLocate, ::testing::ValuesIn(kLocateCases));
 
+TEST(DataSetLocate, TheKeyHashFollowsAppendsAndEditsThatKeepIt) {
+    TableDataSet ds(customers());
+    ds.indexFieldNames = QStringList{"id"};
+    ds.open();
+    ASSERT_TRUE(ds.locate("id", 3));
+    ASSERT_EQ(ds.keyIndexBuilds(), 1);
+    auto add = [&](const QVariant& id, const char* name, int qty = 1) {
+        ds.append();
+        if (id.isValid()) ds.fieldByName("id")->setData(id);
+        ds.fieldByName("name")->setValue(QString::fromUtf8(name));
+        ds.fieldByName("qty")->setValue(qty);
+        ds.post();
+        return ds.fieldByName("id")->asInteger();
+    };
+    auto at = [&](int id) { return ds.locate("id", id) ? ds.fieldByName("name")->asString() : QString(); };
+
+    // Appended rows, one with its key generated on the write, are found
+    // without building the hash again.
+    add(10, "Ten");
+    const int generated = add(QVariant(), "Auto");
+    ASSERT_GT(generated, 0);
+    EXPECT_EQ(at(10), "Ten");
+    EXPECT_EQ(at(generated), "Auto");
+    EXPECT_EQ(at(1), "Smith");
+    // an edit that leaves the key alone keeps it too
+    ASSERT_TRUE(ds.locate("id", 2));
+    ds.edit();
+    ds.fieldByName("qty")->setValue(21);
+    ds.post();
+    EXPECT_EQ(at(2), "smithers");
+    EXPECT_EQ(ds.keyIndexBuilds(), 1);
+
+    // An edit of the key: the old value finds nothing, the new one the row.
+    ASSERT_TRUE(ds.locate("id", 10));
+    ds.edit();
+    ds.fieldByName("id")->setValue(11);
+    ds.post();
+    EXPECT_EQ(at(10), QString());
+    EXPECT_EQ(at(11), "Ten");
+    EXPECT_EQ(ds.keyIndexBuilds(), 2);
+
+    // An insert in the middle moves the rows after it.
+    ds.first();
+    ds.next();
+    ds.insert();
+    ds.fieldByName("id")->setValue(20);
+    ds.fieldByName("name")->setValue("Middle");
+    ds.post();
+    EXPECT_EQ(at(20), "Middle");
+    EXPECT_EQ(at(4), "O'Brien");
+    EXPECT_EQ(at(11), "Ten");
+    EXPECT_EQ(ds.keyIndexBuilds(), 3);
+
+    // An appended row that the filter does not show leaves the view.
+    ds.setFilter("qty < 100");
+    ds.setFiltered(true);
+    EXPECT_EQ(at(3), "Jones");
+    const int builds = ds.keyIndexBuilds();
+    add(30, "Hidden", 500);
+    EXPECT_EQ(at(30), QString());
+    EXPECT_EQ(at(3), "Jones");
+    EXPECT_EQ(ds.keyIndexBuilds(), builds + 1);
+    add(31, "Shown");
+    EXPECT_EQ(at(31), "Shown");
+    EXPECT_EQ(ds.keyIndexBuilds(), builds + 1);
+}
+
+TEST(DataSetLocate, AnAppendedEqualKeyLeavesTheFirstRowFound) {
+    TableDataSet ds(customers());
+    ds.indexFieldNames = QStringList{"city"};
+    ds.open();
+    ASSERT_TRUE(ds.locate("city", "Bergen"));
+    ds.append();
+    ds.fieldByName("name")->setValue("Later");
+    ds.fieldByName("city")->setValue("Bergen");
+    ds.fieldByName("qty")->setValue(1);
+    ds.post();
+    ds.append();
+    ds.fieldByName("name")->setValue("Bodo");
+    ds.fieldByName("city")->setValue("Bodo");
+    ds.fieldByName("qty")->setValue(1);
+    ds.post();
+    ASSERT_TRUE(ds.locate("city", "Bergen"));
+    EXPECT_EQ(ds.fieldByName("name")->asString(), "smithers");
+    ASSERT_TRUE(ds.locate("city", "Bodo"));
+    EXPECT_EQ(ds.fieldByName("name")->asString(), "Bodo");
+    EXPECT_EQ(ds.keyIndexBuilds(), 1);
+}
+
 TEST(DataSetLocate, LookupDoesNotMoveAndMissingFieldsRaise) {
     TableDataSet ds(customers());
     ds.open();
