@@ -15,14 +15,21 @@ void TCard::RunTextFile() {
     const QString io = rtl::AnsiUpperCase(wap.IO);
     if (io != u"I" && io != u"O")
         return;
+    // Taken now: a card run by a statement of this one resets the encoding.
     const bool utf8 = wap.myEncoding == u"UTF8";
-    Finally done([&wap] {
-        wap.CSV.reset();
-        wap.IO.clear();
+    // A text-file card run from inside another keeps the other's lines,
+    // which come back when this one ends.
+    std::unique_ptr<positional::Lines> outer = std::move(wap.CSV);
+    const int outerNo = wap.CSVNO;
+    const QString outerIO = wap.IO;
+    Finally done([&] {
+        wap.IO = outer ? outerIO : QString();
+        wap.CSV = std::move(outer);
+        wap.CSVNO = outerNo;
     });
-    wap.CSV = std::make_unique<strings::StringList>();
+    wap.CSV = std::make_unique<positional::Lines>(utf8, codepage::systemCodePage());
     if (io == u"I") {
-        LoadTextLines(FindInputFile(wap.FFileName, FDeviceText), utf8, *wap.CSV);
+        wap.CSV->load(FindInputFile(wap.FFileName, FDeviceText), utf8);
         wap.CSVNO = 0;
         ParseBlock(MyTag);
         return;
@@ -32,5 +39,5 @@ void TCard::RunTextFile() {
     const QString path = OutputFilePath(wap.FFileName, FDeviceText, &note);
     if (!note.isEmpty())
         wap.msg(note);
-    SaveTextLines(path, utf8, *wap.CSV);
+    wap.CSV->save(path, utf8);
 }

@@ -16,12 +16,15 @@
 #include "platform/xml/xml.h"
 #include "runtime/document/errors.h"
 #include "runtime/document/logsink.h"
+#include "runtime/data/positional.h"
 #include "runtime/windows/layout.h"
 #include "runtime/windows/textstyle.h"
 
 #include <QFont>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <initializer_list>
@@ -455,7 +458,8 @@ public:
     db::DataSource* MasterSource = nullptr;
     xml::Node MyTag;
     QString BtnStr;
-    db::DataSet* DataSet = nullptr;
+    // The dataset of the card's last report; none once it is freed.
+    QPointer<db::DataSet> DataSet;
     int SrcPos = 0, LnkPos = 0, LupPos = 0;
     var::Variant Ole;
     QWidget* NEO = nullptr;
@@ -674,8 +678,12 @@ public:
     sheet::Workbook* Excelid = nullptr;
     int TextSize = 0;
     int Total = 0;
-    std::unique_ptr<strings::StringList> CSV;
+    // The lines of the running text-file card; null outside one.
+    std::unique_ptr<positional::Lines> CSV;
+    // The next line to import.
     int CSVNO = 0;
+    // The lines left to import: none without a list.
+    int UnreadLines() const { return CSV ? std::max(CSV->count() - CSVNO, 0) : 0; }
     QString IO, myEncoding;
     QString Orientation;
     int FPages = 0, FPageNumber = 0;

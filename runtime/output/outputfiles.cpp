@@ -1,10 +1,5 @@
 #include "runtime/output/outputfiles.h"
 
-#include "platform/codepage/codepage.h"
-#include "platform/rtl/files.h"
-#include "platform/strings/stringlist.h"
-#include "runtime/document/errors.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,21 +120,4 @@ QString FindInputFile(const QString& documentFileName, const QString& name) {
             return found;
     }
     return QDir(folders.first()).filePath(name);
-}
-
-void LoadTextLines(const QString& path, bool utf8, strings::StringList& lines) {
-    QByteArray bytes;
-    QString error;
-    if (!rtl::ReadWholeFile(path, bytes, &error))
-        throw ERuntimeError(error);
-    lines.setText(codepage::decodeText(bytes, utf8 ? codepage::Utf8 : 0));
-}
-
-void SaveTextLines(const QString& path, bool utf8, const strings::StringList& lines) {
-    const QString text = lines.text();
-    const QByteArray bytes = utf8 ? QByteArray("\xEF\xBB\xBF") + text.toUtf8()
-                                  : codepage::fromUnicode(text, codepage::systemCodePage());
-    QString error;
-    if (!rtl::WriteWholeFile(path, bytes, &error))
-        throw ERuntimeError(error);
 }

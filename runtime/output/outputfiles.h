@@ -1,12 +1,8 @@
 #pragma once
-// Where the files a card writes go, and how its text files are read and
-// written: workbooks are saved beside the running document under the card's
-// id made a plain file name; text files keep the name the deck wrote.
+// Where the files a card writes go: workbooks are saved beside the running
+// document under the card's id made a plain file name; text files keep the
+// name the deck wrote.
 #include <QString>
-
-namespace strings {
-class StringList;
-}
 
 // The card's id as a plain file name: every character other than a letter,
 // digit, blank, "-" or "_" becomes "_", leading dots and blanks go, at most
@@ -37,13 +33,3 @@ QString FindInputFile(const QString& documentFileName, const QString& name);
 // The file a text-file card writes: `name` resolved as above; `note` as for
 // OutputFolderOf.
 QString OutputFilePath(const QString& documentFileName, const QString& name, QString* note);
-
-// The lines of a text file. With `utf8` the bytes are UTF-8 (a UTF-8
-// byte-order mark is skipped); otherwise a byte-order mark (UTF-8, UTF-16)
-// decides, and text without one is in the system code page. Lines end at CR,
-// LF or CR LF. A file that cannot be read raises ERuntimeError.
-void LoadTextLines(const QString& path, bool utf8, strings::StringList& lines);
-// Writes the lines, each followed by CR LF: UTF-8 with a byte-order mark
-// with `utf8`, otherwise in the system code page. The file is replaced only
-// once everything is written; a failure raises ERuntimeError.
-void SaveTextLines(const QString& path, bool utf8, const strings::StringList& lines);

@@ -589,11 +589,14 @@ namespace {
 // the card's line list, and the lines read so far.
 void addLineFunctions(Doc& d) {
     d.ev().AddFunction1Param("PUTLINE", [&d](const var::Variant& v) {
-        d.wap.CSV->add(var::VarToStr(v));
+        d.wap.CSV->addText(var::VarToStr(v));
         return var::Variant(1);
     });
     d.ev().AddFunction0Param("LINES", [&d] {
-        return var::Variant(d.wap.CSV->toStringList().join(u'|') + QStringLiteral("#%1").arg(d.wap.CSVNO));
+        QStringList lines;
+        for (int i = 0; i < d.wap.CSV->count(); ++i)
+            lines << d.wap.CSV->text(i);
+        return var::Variant(lines.join(u'|') + QStringLiteral("#%1").arg(d.wap.CSVNO));
     });
 }
 

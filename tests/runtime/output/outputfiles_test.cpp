@@ -1,10 +1,11 @@
-// Where a card's files go and how its text files are read and written.
+// Where a card's files go, and how the line list of a text-file card reads
+// and writes its file.
 #include "runtime/output/outputfiles.h"
 
 #include "common/files.h"
 #include "common/qtprint.h"
 #include "platform/codepage/codepage.h"
-#include "platform/strings/stringlist.h"
+#include "runtime/data/positional.h"
 #include "runtime/document/mywap.h"
 
 #include <QDir>
@@ -138,10 +139,13 @@ TEST(OutputFiles, TextLinesAreReadInTheirEncoding) {
     QTemporaryDir dir;
     for (const auto& c : cases) {
         ASSERT_TRUE(testsupport::writeFile(dir.filePath("in.txt"), c.bytes));
-        strings::StringList lines;
-        lines.add("old");
-        LoadTextLines(dir.filePath("in.txt"), c.utf8, lines);
-        EXPECT_EQ(lines.toStringList(), c.lines) << c.bytes.toHex().constData();
+        positional::Lines lines(false, codepage::systemCodePage());
+        lines.addText(u"old");
+        lines.load(dir.filePath("in.txt"), c.utf8);
+        QStringList read;
+        for (int i = 0; i < lines.count(); ++i)
+            read << lines.text(i);
+        EXPECT_EQ(read, c.lines) << c.bytes.toHex().constData();
     }
 }
 
@@ -160,26 +164,26 @@ TEST(OutputFiles, TextLinesAreWrittenWithCrLfInTheirEncoding) {
     };
     QTemporaryDir dir;
     for (const auto& c : cases) {
-        strings::StringList lines;
+        positional::Lines lines(c.utf8, codepage::systemCodePage());
         for (const QString& l : c.lines)
-            lines.add(l);
-        SaveTextLines(dir.filePath("out.txt"), c.utf8, lines);
+            lines.addText(l);
+        lines.save(dir.filePath("out.txt"), c.utf8);
         EXPECT_EQ(testsupport::readFile(dir.filePath("out.txt")), c.bytes) << c.lines.join('|').toStdString();
     }
 }
 
 TEST(OutputFiles, AFileThatCannotBeReadOrWrittenRaises) {
     QTemporaryDir dir;
-    strings::StringList lines;
+    positional::Lines lines(false, codepage::systemCodePage());
     try {
-        LoadTextLines(dir.filePath("missing.txt"), false, lines);
+        lines.load(dir.filePath("missing.txt"), false);
         ADD_FAILURE() << "no error";
     } catch (const ERuntimeError& e) {
         EXPECT_TRUE(e.message().startsWith("Cannot open file \"" + dir.filePath("missing.txt") + "\". "))
             << e.message().toStdString();
     }
     try {
-        SaveTextLines(dir.filePath("no/such/folder.txt"), true, lines);
+        lines.save(dir.filePath("no/such/folder.txt"), true);
         ADD_FAILURE() << "no error";
     } catch (const ERuntimeError& e) {
         EXPECT_TRUE(e.message().startsWith("Cannot create file \"")) << e.message().toStdString();

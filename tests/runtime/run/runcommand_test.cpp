@@ -3,7 +3,7 @@
 #include "platform/rtl/formatsettings.h"
 #include "platform/codepage/codepage.h"
 #include "runtime/document/mywap.h"
-#include "runtime/output/outputfiles.h"
+#include "runtime/data/positional.h"
 #include "runtime/run/runcommand.h"
 
 #include <QDir>
@@ -104,10 +104,10 @@ TEST_F(RunSettingsTest, TemplateAndTextFileCardReadAMarkTheSameWay) {
     ASSERT_TRUE(testsupport::writeFile(dir.filePath("in.txt"), bytes));
     const QString want = QChar(u'\0') + body;
     EXPECT_EQ(RunCommand::readSettings(dir.path(), "x").templateText, want);
-    strings::StringList lines;
-    LoadTextLines(dir.filePath("in.txt"), false, lines);
+    positional::Lines lines(false, codepage::systemCodePage());
+    lines.load(dir.filePath("in.txt"), false);
     ASSERT_EQ(lines.count(), 1);
-    EXPECT_EQ(lines[0], want);
+    EXPECT_EQ(lines.text(0), want);
 }
 
 struct RunCase {
