@@ -318,6 +318,16 @@ public:
     void _insert(xml::Node Node);
     void _import(xml::Node Node);
     void _export(xml::Node Node);
+    // An `item` of import or export: `field`, `pos` and `size` (0 when
+    // missing; a size below 0 counts as 0), `format`. A pos below 1 is
+    // logged and reads as 0 (the item is skipped).
+    struct TItem {
+        QString Field;
+        int Pos = 0;
+        int Size = 0;
+        QString Format;
+    };
+    TItem ReadItem(xml::Node Node);
     void _call(xml::Node Node);
     void _invoke(xml::Node Node);
     void _alert(xml::Node Node);

@@ -2,7 +2,8 @@
 // A document over an SQLite file that the test builds (or over another
 // connection): scripted dialogs, the log in memory, the card "c" whose
 // statements start on line 3. The start card keeps its datasets after its
-// run (form style "NDI"), so that tests can look at them.
+// run (form style "NDI", unless formStyle says otherwise), so that tests can
+// look at them.
 #include "calc/myexp.h"
 #include "common/qtprint.h"
 #include "common/sqlite_file.h"
@@ -16,6 +17,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace decltest {
@@ -40,14 +42,17 @@ public:
         wap->FLogMessage = log.get();
         wap->Connection = connection ? connection : file.conn.get();
         wap->FDriver = driver;
-        wap->FFormStyle = QStringLiteral("NDI");
+        wap->FFormStyle = formStyle;
+        wap->FFileName = fileName;
         wap->FState = 1;
         const QString text = QStringLiteral("<wml>\n<card id=\"c\" ") + attrs + QStringLiteral(">\n") + body +
-                             QStringLiteral("\n</card>\n</wml>");
+                             QStringLiteral("\n</card>\n") + moreCards + QStringLiteral("</wml>");
         wap->LoadFromString(text);
         wap->Parse(text);
         for (const auto& [name, value] : vars)
             wap->Evaluator->SetVar(name, value);
+        if (beforeRun)
+            beforeRun(*wap);
         wap->Run();
     }
 
@@ -75,6 +80,10 @@ public:
     QString driver;
     db::Connection* connection = nullptr;  // another database than the file
     std::vector<std::pair<QString, var::Variant>> vars;  // set before the run
+    std::function<void(TWap&)> beforeRun;                // called just before the run
+    QString formStyle = QStringLiteral("NDI");
+    QString fileName;  // the deck's file name; empty: none
+    QString moreCards; // cards after "c"
     std::unique_ptr<TWap> wap;
 };
 

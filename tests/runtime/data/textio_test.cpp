@@ -1,0 +1,340 @@
+// Positional import and export through decks over SQLite: text-file cards
+// whose import and export statements run over a declared table, checked by
+// reading the table or the file back.
+#include "common/files.h"
+#include "sqldoc.h"
+
+#include "platform/codepage/codepage.h"
+#include "platform/rtl/formatsettings.h"
+#include "platform/rtl/strutils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using decltest::SqlDoc;
+
+QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
+QString u8(const char* s) { return QString::fromUtf8(s); }
+
+// Until the report engine drives them, a loop of the deck's own stands for
+// its record loop: REPORT(card, dataset) makes the dataset the card's report
+// dataset as the report does (moving to the first record of an open one),
+// UNREAD answers the lines left to import, MORE(dataset) whether a record
+// is current, NEXT(dataset) posts a pending record and moves on.
+void addReportStandIns(TWap& wap) {
+    TParser& ev = *wap.Evaluator;
+    auto dataSet = [&wap](const var::Variant& name) {
+        const int i = wap.DataSets.indexOf(var::VarToStr(name));
+        return i < 0 ? nullptr : qobject_cast<db::DataSet*>(wap.DataSets.object(i));
+    };
+    ev.AddFunction2Param("REPORT", [&wap, dataSet](const var::Variant& card, const var::Variant& name) {
+        TCard* c = wap.FDeck->GetCard(wap.FDeck->IndexOf(var::VarToStr(card)));
+        c->DataSet = dataSet(name);
+        if (c->DataSet && c->DataSet->active() && rtl::AnsiUpperCase(wap.IO) != u"I")
+            c->DataSet->first();
+        return var::Variant(1);
+    });
+    ev.AddFunction0Param("UNREAD", [&wap] { return var::Variant(wap.UnreadLines()); });
+    ev.AddFunction1Param("MORE", [dataSet](const var::Variant& name) {
+        db::DataSet* ds = dataSet(name);
+        return var::Variant(ds && ds->active() && !ds->eof());
+    });
+    ev.AddFunction1Param("NEXT", [dataSet](const var::Variant& name) {
+        db::DataSet* ds = dataSet(name);
+        if (ds->state() == db::DataSetState::Edit || ds->state() == db::DataSetState::Insert)
+            ds->post();
+        ds->next();
+        return var::Variant(1);
+    });
+    ev.AddFunction1Param("CLOSE", [dataSet](const var::Variant& name) {
+        dataSet(name)->close();
+        return var::Variant(1);
+    });
+    // Runs another card of the deck, as navigation does.
+    ev.AddFunction1Param("RUNCARD", [&wap](const var::Variant& card) {
+        wap.FDeck->GetCard(wap.FDeck->IndexOf(var::VarToStr(card)))->Run(nullptr);
+        return var::Variant(1);
+    });
+}
+
+// A deck over a table of its own folder: text-file cards find their files
+// beside it, and a modal card posts and frees its datasets when it ends.
+struct TextDoc : SqlDoc {
+    explicit TextDoc(const QString& schema) : SqlDoc(schema) {
+        formStyle = QStringLiteral("SDI");
+        fileName = file.dir.filePath("deck.wml");
+        beforeRun = addReportStandIns;
+    }
+    QString path(const QString& name) const { return file.dir.filePath(name); }
+    bool write(const QString& name, const QByteArray& bytes) const { return testsupport::writeFile(path(name), bytes); }
+    QByteArray read(const QString& name) const { return testsupport::readFile(path(name)); }
+    // Runs an import card over the file `in.txt`: the declaration, then the
+    // import statement once per line.
+    void import(const QString& declaration, const QString& items, const QString& attrs = QString()) {
+        run(declaration + QStringLiteral("\n<ext exp=\"REPORT('c','t')\"/>\n<while cnd=\"UNREAD &gt; 0\"><import>") +
+                items + QStringLiteral("</import></while>"),
+            QStringLiteral("device=\"in.txt\" io=\"I\" ") + attrs);
+    }
+    // Runs an export card over the declared table "t" into `out.txt`.
+    void exportAll(const QString& declaration, const QString& items, const QString& attrs = QString()) {
+        run(declaration + QStringLiteral("\n<ext exp=\"REPORT('c','t')\"/>\n<while cnd=\"MORE('t')\"><export>") +
+                items + QStringLiteral("</export><ext exp=\"NEXT('t')\"/></while>"),
+            QStringLiteral("device=\"out.txt\" io=\"O\" ") + attrs);
+    }
+    QString log() const { return logLines().join(u'\n'); }
+};
+
+const char* const kValues =
+    "CREATE TABLE v (tag VARCHAR(3), n INTEGER, big BIGINT, f REAL, name VARCHAR(10), zero VARCHAR(0), "
+    "born DATE, stamp DATETIME, memo CLOB)";
+
+} // namespace
+
+TEST(TextImport, ValuesAreCutAndWrittenByTheirFieldsType) {
+    ASSERT_TRUE(codepage::setSystemCodePage(950));
+    const struct {
+        const char* line;   // the tag in 1-3, the value from 4 on
+        const char* item;   // the item for the value
+        const char* column;
+        const char* value;  // read back; "" for null
+    } cases[] = {
+        {"r011,234", R"(field="n" pos="4" size="5")", "n", "1234"},
+        {"r02*****", R"(field="n" pos="4" size="5")", "n", "0"},
+        {"r0312a  ", R"(field="n" pos="4" size="5")", "n", ""},
+        {"r04 12  ", R"(field="n" pos="4" size="5")", "n", "12"},
+        {"r05", R"(field="f" pos="4" size="5")", "f", "0"},            // the line ends before the range: 0.0
+        {"r06     ", R"(field="f" pos="4" size="5")", "f", ""},        // blanks are taken as cut: no number
+        {"r071,234.5", R"(field="f" pos="4" size="7")", "f", "1234.5"},
+        {"r089876543210", R"(field="big" pos="4" size="10")", "big", "9876543210"},
+        {"r09 ab", R"(field="name" pos="4" size="4")", "name", " ab"},  // texts keep their blanks
+        {"r10abc", R"(field="zero" pos="4" size="3")", "zero", ""},     // a text of size 0 gets nothing
+        {"r111234567.8", R"(field="f" pos="4" size="9" format="C7.2")", "f", "1234567.8"},
+        {"r1212345", R"(field="name" pos="4" size="5" format="N7.2")", "name", "   12345.00"},
+        {"r13abc", R"(field="nosuch" pos="4" size="3")", "name", ""},   // a missing field is skipped
+        {"r14990405", R"(field="born" pos="4" size="6")", "born", "2010-04-05"},
+        {"r151030405", R"(field="born" pos="4" size="7")", "born", "2014-04-05"},
+        {"r16991305", R"(field="born" pos="4" size="6")", "born", ""},  // no month 13
+        {"r179904051", R"(field="born" pos="4" size="7")", "born", ""},
+        {"r18990230", R"(field="born" pos="4" size="6")", "born", ""},  // no 30 February
+        {"r19990405", R"(field="stamp" pos="4" size="6")", "stamp", "2010-04-05 00:00:00"},
+        {"r20text", R"(field="memo" pos="4" size="4")", "memo", ""},    // other types get nothing
+    };
+    for (const auto& c : cases) {
+        TextDoc doc{QString::fromUtf8(kValues)};
+        ASSERT_TRUE(doc.write("in.txt", QByteArray(c.line) + "\r\n"));
+        doc.import(QStringLiteral("<dbtable name=\"t\" tablename=\"v\"/>"),
+                   QStringLiteral("<item field=\"tag\" pos=\"1\" size=\"3\"/><item %1/>").arg(u8(c.item)));
+        EXPECT_EQ(doc.file.rows(QStringLiteral("SELECT tag, %1 FROM v").arg(u8(c.column))),
+                  QStringList{QStringLiteral("%1|%2").arg(QString::fromLatin1(c.line).left(3), u8(c.value))})
+            << c.line << "\n" << doc.log().toStdString();
+        EXPECT_EQ(doc.wap->Total, int(qstrlen(c.line))) << c.line;
+    }
+}
+
+TEST(TextImport, ALineWhoseKeyIsThereAlreadyIsSkipped) {
+    ASSERT_TRUE(codepage::setSystemCodePage(950));
+    const struct {
+        const char* what;
+        const char* schema;
+        const char* declaration;
+        const char* items;
+        QByteArray file;
+        const char* rows;  // SELECT * FROM k ORDER BY 1, as "|"-joined rows and ";"
+    } cases[] = {
+        {"the engine's primary key", "CREATE TABLE k (id INTEGER PRIMARY KEY, name VARCHAR(10))",
+         R"(<dbtable name="t" tablename="k"/>)", R"(<item field="id" pos="1" size="4"/><item field="name" pos="5" size="3"/>)",
+         "0001Ann\r\n0002Bob\r\n0001Dup\r\n", "1|Ann;2|Bob"},
+        {"a key of 1,234", "CREATE TABLE k (id INTEGER PRIMARY KEY, name VARCHAR(10))",
+         R"(<dbtable name="t" tablename="k"/>)", R"(<item field="id" pos="1" size="6"/><item field="name" pos="7" size="3"/>)",
+         " 1,234Ann\r\n   999Bob\r\n", "999|Bob;1234|Ann"},
+        {"indexname", "CREATE TABLE k (code VARCHAR(4), name VARCHAR(10)); CREATE UNIQUE INDEX kx ON k(code)",
+         R"(<dbtable name="t" tablename="k" indexname="kx"/>)",
+         R"(<item field="code" pos="1" size="4"/><item field="name" pos="5" size="3"/>)",
+         "A   Ann\r\nB   Bob\r\nA   Dup\r\n", "A   |Ann;B   |Bob"},
+        {"indexfieldnames, keys compared with their blanks and case",
+         "CREATE TABLE k (code VARCHAR(4), name VARCHAR(10))",
+         R"(<dbtable name="t" tablename="k" indexfieldnames="code"/>)",
+         R"(<item field="code" pos="1" size="4"/><item field="name" pos="5" size="3"/>)",
+         "a   Ann\r\nA   Bob\r\n a  Cid\r\na   Dup\r\n", " a  |Cid;A   |Bob;a   |Ann"},
+        {"two key fields", "CREATE TABLE k (a INTEGER, b VARCHAR(2), name VARCHAR(10), PRIMARY KEY (a, b))",
+         R"(<dbtable name="t" tablename="k"/>)",
+         R"(<item field="a" pos="1" size="1"/><item field="b" pos="2" size="2"/><item field="name" pos="4" size="3"/>)",
+         "1xyAnn\r\n1zzBob\r\n1xyDup\r\n", "1|xy|Ann;1|zz|Bob"},
+    };
+    for (const auto& c : cases) {
+        TextDoc doc{QString::fromUtf8(c.schema)};
+        ASSERT_TRUE(doc.write("in.txt", c.file));
+        for (int pass = 0; pass < 2; ++pass) {  // the same file twice adds each key once
+            doc.import(u8(c.declaration), u8(c.items));
+            EXPECT_EQ(doc.file.rows(QStringLiteral("SELECT * FROM k ORDER BY 1, 2")).join(u';'), u8(c.rows))
+                << c.what << " pass " << pass << "\n" << doc.log().toStdString();
+        }
+    }
+}
+
+TEST(TextImport, AKeyThatIsNoNumberEndsTheRun) {
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"1.5 Ann", "'1.5' is not a valid integer value"},  // a key with "."
+        {"    Ann", "'' is not a valid integer value"},   // a key of blanks, trimmed
+        {"Ann", "'7romelka' is not a valid integer value"},  // no item gives the key
+    };
+    for (const auto& c : cases) {
+        TextDoc doc{QStringLiteral("CREATE TABLE k (id INTEGER PRIMARY KEY, name VARCHAR(10))")};
+        ASSERT_TRUE(doc.write("in.txt", QByteArray(c.line) + "\r\n"));
+        const bool keyed = qstrlen(c.line) > 3;
+        try {
+            doc.import(QStringLiteral("<dbtable name=\"t\" tablename=\"k\"/>"),
+                       keyed ? QStringLiteral("<item field=\"id\" pos=\"1\" size=\"4\"/><item field=\"name\" pos=\"5\" size=\"3\"/>")
+                             : QStringLiteral("<item field=\"name\" pos=\"1\" size=\"3\"/>"));
+            ADD_FAILURE() << "no error for " << c.line;
+        } catch (const rtl::EConvertError& e) {
+            EXPECT_EQ(e.message(), u8(c.message));
+        }
+        EXPECT_EQ(doc.file.rows("SELECT * FROM k"), QStringList()) << c.line;
+    }
+}
+
+TEST(TextImport, EveryLineIsARecordTheLastPostedWhenTheCardEnds) {
+    TextDoc doc{QStringLiteral("CREATE TABLE k (id INTEGER, name VARCHAR(10))")};
+    // the empty line at the end is no record; a line of blanks is one
+    ASSERT_TRUE(doc.write("in.txt", "1Ann\r\n2Bob\n   \r3Cid\r\n\r\n"));
+    const QString table = QStringLiteral("<dbtable name=\"t\" tablename=\"k\"/>");
+    doc.import(table, QStringLiteral("<item field=\"id\" pos=\"1\" size=\"1\"/><item field=\"name\" pos=\"2\" size=\"3\"/>"));
+    EXPECT_EQ(doc.file.rows("SELECT * FROM k ORDER BY rowid"), QStringList({"1|Ann", "2|Bob", "|  ", "3|Cid"}))
+        << doc.log().toStdString();
+    EXPECT_EQ(doc.wap->Total, 4 + 4 + 3 + 4);
+    EXPECT_EQ(doc.wap->CSV, nullptr);
+    // items that all name missing fields add nothing, not even at the end
+    doc.import(table, QStringLiteral("<item field=\"nosuch\" pos=\"1\" size=\"1\"/>"));
+    EXPECT_EQ(doc.file.scalar("SELECT count(*) FROM k").toInt(), 4);
+    EXPECT_EQ(doc.log(), QString());
+}
+
+TEST(TextImport, AConversionErrorCancelsItsRecordAndEndsTheRun) {
+    TextDoc doc{QStringLiteral("CREATE TABLE k (tag VARCHAR(2), n INTEGER)")};
+    ASSERT_TRUE(doc.write("in.txt", "a 10\r\nb 1-2\r\nc 30\r\n"));
+    try {
+        doc.import(QStringLiteral("<dbtable name=\"t\" tablename=\"k\"/>"),
+                   QStringLiteral("<item field=\"tag\" pos=\"1\" size=\"1\"/><item field=\"n\" pos=\"3\" size=\"3\"/>"));
+        ADD_FAILURE() << "no error";
+    } catch (const rtl::EConvertError& e) {
+        EXPECT_EQ(e.message(), "'1-2' is not a valid integer value");
+    }
+    // the row of the earlier line is there, none of the half-filled one
+    EXPECT_EQ(doc.file.rows("SELECT * FROM k"), QStringList({"a|10"}));
+}
+
+TEST(TextImport, DatesDoNotDependOnTheDateFormat) {
+    // as the settings file's DATEFORMAT sets it: day first
+    rtl::FormatSettings& fs = rtl::FormatSettings::global();
+    fs.shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    fs.longDateFormat = fs.shortDateFormat;
+    TextDoc doc{QString::fromUtf8(kValues)};
+    ASSERT_TRUE(doc.write("in.txt", "990405\r\n1030131\r\n"));
+    doc.import(QStringLiteral("<dbtable name=\"t\" tablename=\"v\"/>"), QStringLiteral("<item field=\"born\" pos=\"1\" size=\"7\"/>"));
+    rtl::FormatSettings::reset();
+    EXPECT_EQ(doc.file.rows("SELECT born FROM v ORDER BY rowid"), QStringList({"2010-04-05", "2014-01-31"}))
+        << doc.log().toStdString();
+}
+
+TEST(TextImport, ItemsNeedAPositionOfOneOrMore) {
+    TextDoc doc{QString::fromUtf8(kValues)};
+    ASSERT_TRUE(doc.write("in.txt", "abc12\r\n"));
+    doc.import(QStringLiteral("<dbtable name=\"t\" tablename=\"v\"/>"),
+               QStringLiteral("<item field=\"tag\" pos=\"0\" size=\"3\"/><item field=\"n\" pos=\"4\" size=\"2\"/>"));
+    EXPECT_EQ(doc.file.rows("SELECT tag, n FROM v"), QStringList({"|12"}));
+    EXPECT_EQ(doc.logLines(), QStringList({"000005=item tag: pos must be 1 or more"}));
+}
+
+TEST(TextImport, AnEngineQueryIsReadOnly) {
+    TextDoc doc{QString::fromUtf8(kValues)};
+    ASSERT_TRUE(doc.write("in.txt", "abc\r\n"));
+    try {
+        doc.import(QStringLiteral("<dbquery name=\"t\">select * from v</dbquery>"),
+                   QStringLiteral("<item field=\"tag\" pos=\"1\" size=\"3\"/>"));
+        ADD_FAILURE() << "no error";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(e.message, "Cannot modify a read-only dataset");
+    }
+    EXPECT_EQ(doc.file.scalar("SELECT count(*) FROM v").toInt(), 0);
+}
+
+TEST(TextImport, WithoutAnOpenDatasetEveryLineIsConsumedAndNothingAdded) {
+    const struct {
+        const char* what;
+        const char* body;
+        const char* html;
+    } cases[] = {
+        {"a report over a dataset that is not open",
+         R"x(<ext exp="CLOSE('t')"/><ext exp="REPORT('c','t')"/><while cnd="UNREAD &gt; 0"><import><item field="tag" pos="1" size="1"/></import></while>$(UNREAD))x",
+         "0"},
+        {"an import before any report", R"x(<import><item field="tag" pos="1" size="1"/></import>$(UNREAD))x", "2"},
+    };
+    for (const auto& c : cases) {
+        TextDoc doc{QString::fromUtf8(kValues)};
+        ASSERT_TRUE(doc.write("in.txt", "a\r\nb\r\nc\r\n"));
+        doc.run(QStringLiteral("<dbtable name=\"t\" tablename=\"v\"/>\n") + u8(c.body),
+                QStringLiteral("device=\"in.txt\" io=\"I\""));
+        EXPECT_EQ(doc.wap->HTML.trimmed(), u8(c.html)) << c.what;
+        EXPECT_EQ(doc.logLines(), QStringList({"000004=import: no open dataset"})) << c.what;
+        EXPECT_EQ(doc.file.scalar("SELECT count(*) FROM v").toInt(), 0) << c.what;
+    }
+}
+
+TEST(TextImport, ImportAndExportOutsideTheirCardLogAndDoNothing) {
+    const struct {
+        const char* what;
+        const char* attrs;
+        const char* statement;
+        const char* log;
+        const char* unread;
+    } cases[] = {
+        {"import in a card on its own", R"(type="SUB")", "<import><item field=\"tag\" pos=\"1\" size=\"1\"/></import>",
+         "000004=import needs a card that reads a text file", "0"},
+        {"export in a card on its own", R"(type="SUB")", "<export><item field=\"tag\" pos=\"1\" size=\"1\"/></export>",
+         "000004=export needs a card that writes a text file", "0"},
+        {"export in a reading card", R"(device="in.txt" io="I")",
+         "<export><item field=\"tag\" pos=\"1\" size=\"1\"/></export>",
+         "000004=export needs a card that writes a text file", "1"},
+        {"import in a writing card", R"(device="in.txt" io="O")",
+         "<import><item field=\"tag\" pos=\"1\" size=\"1\"/></import>",
+         "000004=import needs a card that reads a text file", "0"},
+        {"a print card: nothing at all", R"(type="PRV")", "<import/><export/>", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        TextDoc doc{QString::fromUtf8(kValues)};
+        doc.file.exec("INSERT INTO v (tag) VALUES ('x')");
+        ASSERT_TRUE(doc.write("in.txt", "a\r\n"));
+        doc.run(QStringLiteral("<dbtable name=\"t\" tablename=\"v\"/><ext exp=\"REPORT('c','t')\"/>\n") +
+                    u8(c.statement) + QStringLiteral("$(UNREAD)"),
+                u8(c.attrs));
+        if (c.log) {
+            EXPECT_EQ(doc.logLines(), QStringList{u8(c.log)}) << c.what;
+            EXPECT_EQ(doc.wap->HTML.trimmed(), u8(c.unread)) << c.what;  // a reading card's line stays unread
+        } else {
+            EXPECT_FALSE(doc.log().contains("import") || doc.log().contains("export")) << doc.log().toStdString();
+        }
+        EXPECT_EQ(doc.file.rows("SELECT tag FROM v"), QStringList({"x"})) << c.what;
+        // a writing card writes its own list, which is empty
+        const QByteArray written = QByteArray(c.attrs).contains("io=\"O\"") ? QByteArray() : QByteArray("a\r\n");
+        EXPECT_EQ(doc.read("in.txt"), written) << c.what;
+    }
+}
+
+TEST(TextImport, ACardRunFromAReadingCardsBandImportsTheNextLine) {
+    TextDoc doc{QStringLiteral("CREATE TABLE k (tag VARCHAR(2), who VARCHAR(5))")};
+    doc.moreCards = QStringLiteral(
+        "<card id=\"sub\" type=\"SUB\"><ext exp=\"REPORT('sub','t')\"/>"
+        "<import><item field=\"tag\" pos=\"1\" size=\"2\"/><item field=\"who\" pos=\"3\" size=\"3\"/></import></card>\n");
+    ASSERT_TRUE(doc.write("in.txt", "l1\r\nl2\r\nl3\r\nl4\r\n"));
+    doc.run(QStringLiteral("<dbtable name=\"t\" tablename=\"k\"/><ext exp=\"REPORT('c','t')\"/>\n"
+                           "<while cnd=\"UNREAD &gt; 0\"><import><item field=\"tag\" pos=\"1\" size=\"2\"/></import>"
+                           "<ext exp=\"RUNCARD('sub')\"/></while>"),
+            QStringLiteral("device=\"in.txt\" io=\"I\""));
+    EXPECT_EQ(doc.file.rows("SELECT tag FROM k ORDER BY rowid"), QStringList({"l1", "l2", "l3", "l4"}))
+        << doc.log().toStdString();
+}
