@@ -254,7 +254,7 @@ void TCard::_export(xml::Node Node) {
     wap.CSV->add(line);
 }
 
-void TCard::RunTextFile() {
+void TCard::RunTextFile(const QString& OuterIO) {
     TWap& wap = *FWap;
     const QString io = rtl::AnsiUpperCase(wap.IO);
     if (io != u"I" && io != u"O")
@@ -265,9 +265,8 @@ void TCard::RunTextFile() {
     // which come back when this one ends.
     std::unique_ptr<positional::Lines> outer = std::move(wap.CSV);
     const int outerNo = wap.CSVNO;
-    const QString outerIO = wap.IO;
     Finally done([&] {
-        wap.IO = outer ? outerIO : QString();
+        wap.IO = outer ? OuterIO : QString();
         wap.CSV = std::move(outer);
         wap.CSVNO = outerNo;
     });

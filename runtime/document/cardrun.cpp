@@ -54,6 +54,9 @@ bool TCard::Run(strings::StringList* Params) {
     FDevice = QStringLiteral("WAP");
     FDeviceText = FDevice;
     FWap->myEncoding = QStringLiteral("ANSI");
+    // A text-file card run from inside another gives the other its
+    // direction back when it ends.
+    const QString outerIO = FWap->IO;
     TPrintJob job;
     frmWidth = 0;
     frmHeight = 0;
@@ -114,7 +117,7 @@ bool TCard::Run(strings::StringList* Params) {
     } else if (FDevice == u"PRV" || FDevice == u"PRN" || FDevice == u"XLS") {
         RunFramed(job);
     } else {
-        RunTextFile();
+        RunTextFile(outerIO);
     }
     return result;
 }

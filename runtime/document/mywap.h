@@ -179,8 +179,10 @@ public:
     };
     // Output framed by the template's prefix and suffix: "PRV", "PRN", "XLS".
     void RunFramed(const TPrintJob& Job);
-    // The positional text file of a device that names a file.
-    void RunTextFile();
+    // The positional text file of a device that names a file. OuterIO is
+    // the document's IO before this card set its own: a text-file card
+    // running this one gets it back, with its lines, when this one ends.
+    void RunTextFile(const QString& OuterIO);
     // Appends the cut list of the template text S to the document's TPL.
     void ParseTemplate(const QString& S);
     // The interpolated text of a template block, or the missing-block markup.

@@ -338,3 +338,190 @@ TEST(TextImport, ACardRunFromAReadingCardsBandImportsTheNextLine) {
     EXPECT_EQ(doc.file.rows("SELECT tag FROM k ORDER BY rowid"), QStringList({"l1", "l2", "l3", "l4"}))
         << doc.log().toStdString();
 }
+
+namespace {
+
+// A written line as its pieces: each at a column, with its bytes in the
+// page, its text and its width; blanks everywhere else, up to column 1024
+// or the end of the last piece.
+struct Piece {
+    int column;
+    const char* pageHex;
+    const char* text;  // UTF-8
+    int width;
+};
+
+QByteArray pageLine(std::initializer_list<Piece> pieces) {
+    QByteArray line;
+    for (const Piece& p : pieces) {
+        line += QByteArray(p.column - 1 - line.size(), ' ');
+        line += hex(p.pageHex);
+    }
+    return line + QByteArray(std::max<qsizetype>(0, 1024 - line.size()), ' ') + "\r\n";
+}
+
+QByteArray utf8Line(std::initializer_list<Piece> pieces) {
+    QByteArray line;
+    int column = 1;
+    for (const Piece& p : pieces) {
+        line += QByteArray(p.column - column, ' ');
+        line += p.text;
+        column = p.column + p.width;
+    }
+    return line + QByteArray(std::max(0, 1025 - column), ' ') + "\r\n";
+}
+
+// The records each fixture holds, read back from the table.
+const char* const kRecords = "CREATE TABLE r (id INTEGER PRIMARY KEY, name VARCHAR(20), amt INTEGER, code VARCHAR(10))";
+const char* const kImportItems =
+    R"(<item field="name" pos="1" size="4"/><item field="id" pos="5" size="2"/>)"
+    R"(<item field="amt" pos="7" size="6"/><item field="code" pos="13" size="8"/>)";
+// 1234 right-aligned at 10 in 6 columns, and too wide for 3; an 8-character
+// code written whole from 20 although its size is 5, and again from 1020,
+// past the end of the line; the name from 40.
+const char* const kExportItems =
+    R"(<x field="amt" pos="10" size="6"/><x field="amt" pos="30" size="3"/><x field="code" pos="20" size="5"/>)"
+    R"(<x field="name" pos="40" size="10"/><x field="code" pos="1020" size="8"/>)";
+
+struct PageFixture {
+    int page;
+    const char* name1Hex;  // four bytes of double-byte characters before the fields
+    const char* name1;
+    const char* name2Hex;  // "A", then three bytes (ｱ and a double-byte one on 932)
+    const char* name2;
+};
+
+const PageFixture kPages[] = {
+    {950, "b35ca4a4", "許中", "4142a4a4", "AB中"},    // 許 B3 5C ends in "\"
+    {936, "b35cd6d0", "砛中", "4142d6d0", "AB中"},    // 砛 B3 5C
+    {932, "955c835c", "表ソ", "41b19286", "Aｱ中"},   // 表 95 5C, ソ 83 5C, ｱ B1, 中 92 86
+};
+
+QByteArray importFile(const PageFixture& p, bool utf8) {
+    auto name = [&](const char* pageHex, const char* text) { return utf8 ? QByteArray(text) : hex(pageHex); };
+    return (utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + name(p.name1Hex, p.name1) +
+           "01  1234ABCDEFGH\r\n" + name(p.name2Hex, p.name2) + "02    12Z\r\nabc 03     5Q\r\n";
+}
+
+QByteArray exportFile(const PageFixture& p, bool utf8) {
+    const auto line = [utf8](std::initializer_list<Piece> pieces) { return utf8 ? utf8Line(pieces) : pageLine(pieces); };
+    return (utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray()) +
+           line({{12, "31323334", "1234", 4}, {20, "4142434445464748", "ABCDEFGH", 8}, {30, "2a2a2a", "***", 3},
+                 {40, p.name1Hex, p.name1, 4}, {1020, "4142434445464748", "ABCDEFGH", 8}}) +
+           line({{14, "3132", "12", 2}, {20, "5a", "Z", 1}, {31, "3132", "12", 2}, {40, p.name2Hex, p.name2, 4},
+                 {1020, "5a", "Z", 1}}) +
+           line({{15, "35", "5", 1}, {20, "51", "Q", 1}, {32, "35", "5", 1}, {40, "61626320", "abc ", 4},
+                 {1020, "51", "Q", 1}});
+}
+
+} // namespace
+
+TEST(TextFiles, GoInAndComeOutByteForByte) {
+    for (const PageFixture& p : kPages) {
+        for (const bool utf8 : {false, true}) {
+            const std::string what = std::to_string(p.page) + (utf8 ? " UTF8" : "");
+            ASSERT_TRUE(codepage::setSystemCodePage(p.page));
+            TextDoc doc{QString::fromUtf8(kRecords)};
+            const QString encoding = utf8 ? QStringLiteral("encoding=\"UTF8\"") : QString();
+            ASSERT_TRUE(doc.write("in.txt", importFile(p, utf8)));
+            doc.import(QStringLiteral("<dbtable name=\"t\" tablename=\"r\"/>"), u8(kImportItems), encoding);
+            EXPECT_EQ(doc.file.rows("SELECT * FROM r ORDER BY id"),
+                      QStringList({u8("1|") + u8(p.name1) + "|1234|ABCDEFGH", u8("2|") + u8(p.name2) + "|12|Z",
+                                   "3|abc |5|Q"}))
+                << what << "\n" << doc.log().toStdString();
+
+            doc.exportAll(QStringLiteral("<dbtable name=\"t\" tablename=\"r\"/>"), u8(kExportItems), encoding);
+            const QByteArray out = doc.read("out.txt");
+            EXPECT_EQ(out, exportFile(p, utf8)) << what << "\n" << out.toHex().constData();
+            EXPECT_EQ(doc.log(), QString()) << what;
+            // the ASCII line: 1024 characters; in UTF-8 the line with 中
+            // holds 1023 in its 1024 columns
+            const QStringList lines = codepage::decodeText(out, utf8 ? codepage::Utf8 : p.page).split("\r\n");
+            ASSERT_EQ(lines.size(), 4) << what;
+            EXPECT_EQ(lines[2].size(), 1024) << what;
+            if (utf8) {
+                EXPECT_EQ(lines[1].size(), 1023) << what;
+            }
+        }
+    }
+}
+
+TEST(TextExport, ValuesByTheirFieldsType) {
+    ASSERT_TRUE(codepage::setSystemCodePage(950));
+    const struct {
+        const char* what;
+        const char* values;  // the row inserted into v
+        const char* item;
+        const char* written;  // columns 1-12 of the line
+        const char* log;
+    } cases[] = {
+        {"a float with a format", "f) VALUES (1234.5", R"(field="f" pos="1" size="10" format="#,##0.00")", "  1,234.50  ", ""},
+        {"an integer with a format", "n) VALUES (7", R"(field="n" pos="1" size="5" format="000")", "  007       ", ""},
+        {"a null integer with a format", "n) VALUES (NULL", R"(field="n" pos="1" size="3" format="0")", "  0         ", ""},
+        {"a null integer", "n) VALUES (NULL", R"(field="n" pos="1" size="3")", "            ", ""},
+        {"a float without one", "f) VALUES (2.5", R"(field="f" pos="1" size="4")", " 2.5        ", ""},
+        {"a date, in the short date format", "born) VALUES ('2014-04-05'", R"(field="born" pos="1" size="4")",
+         "2014/04/05  ", ""},
+        {"a memo with a line break", "memo) VALUES ('a' || char(13, 10) || 'b'", R"(field="memo" pos="2" size="1")",
+         " a  b       ", "000005=line breaks in memo written as blanks"},
+        {"a character Big5 lacks", "name) VALUES ('a们b'", R"(field="name" pos="1" size="3")", "a?b         ",
+         "000005=characters of name that the code page cannot hold written as ?"},
+        {"a missing field", "n) VALUES (1", R"(field="nosuch" pos="1" size="3")", "            ", ""},
+        {"a position below 1", "n) VALUES (1", R"(field="n" pos="0" size="3")", "            ",
+         "000005=item n: pos must be 1 or more"},
+    };
+    for (const auto& c : cases) {
+        TextDoc doc{QString::fromUtf8(kValues)};
+        doc.file.exec(QStringLiteral("INSERT INTO v (%1)").arg(u8(c.values)));
+        doc.exportAll(QStringLiteral("<dbtable name=\"t\" tablename=\"v\"/>"), QStringLiteral("<item %1/>").arg(u8(c.item)));
+        const QByteArray out = doc.read("out.txt");
+        EXPECT_EQ(out.size(), 1026) << c.what;
+        EXPECT_EQ(codepage::toUnicode(out.left(12), 950), u8(c.written)) << c.what;
+        EXPECT_EQ(doc.log(), u8(c.log)) << c.what;
+    }
+    // In UTF-8 the character stays, one column wide.
+    TextDoc doc{QString::fromUtf8(kValues)};
+    doc.file.exec(QStringLiteral("INSERT INTO v (name) VALUES ('a们b')"));
+    doc.exportAll(QStringLiteral("<dbtable name=\"t\" tablename=\"v\"/>"),
+                  QStringLiteral("<item field=\"name\" pos=\"1\"/><item field=\"name\" pos=\"1023\"/>"),
+                  QStringLiteral("encoding=\"UTF8\""));
+    EXPECT_EQ(doc.read("out.txt"), "\xEF\xBB\xBF" + u8("a们b").toUtf8() + QByteArray(1019, ' ') + u8("a们b").toUtf8() + "\r\n");
+    EXPECT_EQ(doc.log(), QString());
+}
+
+TEST(TextExport, NoRecordsNoLinesAndNothingWithoutAnOpenDataset) {
+    TextDoc doc{QString::fromUtf8(kValues)};
+    doc.exportAll(QStringLiteral("<dbtable name=\"t\" tablename=\"v\"/>"), QStringLiteral("<item field=\"n\" pos=\"1\"/>"),
+                  QStringLiteral("encoding=\"UTF8\""));
+    EXPECT_EQ(doc.read("out.txt"), "\xEF\xBB\xBF");
+    doc.run(QStringLiteral("<dbtable name=\"t\" tablename=\"v\"/><export><item field=\"n\" pos=\"1\"/></export>"),
+            QStringLiteral("device=\"out.txt\" io=\"O\""));
+    EXPECT_EQ(doc.read("out.txt"), "");
+    EXPECT_EQ(doc.logLines(), QStringList({"000003=export: no open dataset"}));
+}
+
+TEST(TextFiles, ACardRunInsideAnotherKeepsTheOuterCardsLines) {
+    ASSERT_TRUE(codepage::setSystemCodePage(950));
+    TextDoc doc{QStringLiteral("CREATE TABLE src (n INTEGER); INSERT INTO src VALUES (1); INSERT INTO src VALUES (2);"
+                               "INSERT INTO src VALUES (3); CREATE TABLE dst (s VARCHAR(3))")};
+    // the inner card reads its own file, in the system code page
+    doc.moreCards = QStringLiteral(
+        "<card id=\"inner\" device=\"in.txt\" io=\"I\"><dbtable name=\"d\" tablename=\"dst\"/>"
+        "<ext exp=\"REPORT('inner','d')\"/><while cnd=\"UNREAD &gt; 0\"><import><item field=\"s\" pos=\"1\" size=\"3\"/>"
+        "</import></while></card>\n");
+    ASSERT_TRUE(doc.write("in.txt", hex("a4a4610d0a620d0a")));
+    doc.run(QStringLiteral("<dbtable name=\"t\" tablename=\"src\"/><ext exp=\"REPORT('c','t')\"/>\n"
+                           "<while cnd=\"MORE('t')\"><export><item field=\"n\" pos=\"1\" size=\"2\"/></export>"
+                           "<ext exp=\"RUNCARD('inner')\"/><export><item field=\"n\" pos=\"3\" size=\"2\"/></export>"
+                           "<ext exp=\"NEXT('t')\"/></while>"),
+            QStringLiteral("device=\"out.txt\" io=\"O\" encoding=\"UTF8\""));
+    EXPECT_EQ(doc.log(), QString());
+    const QByteArray blanks(1022, ' ');
+    EXPECT_EQ(doc.read("out.txt"), "\xEF\xBB\xBF" " 1" + QByteArray(1024 - 2, ' ') + "\r\n   1" + QByteArray(1020, ' ') +
+                                       "\r\n 2" + blanks + "\r\n   2" + QByteArray(1020, ' ') + "\r\n 3" + blanks +
+                                       "\r\n   3" + QByteArray(1020, ' ') + "\r\n");
+    EXPECT_EQ(doc.file.rows("SELECT s FROM dst ORDER BY rowid"),
+              QStringList({u8("中a"), "b", u8("中a"), "b", u8("中a"), "b"}));
+    EXPECT_EQ(doc.wap->CSV, nullptr);
+    EXPECT_EQ(doc.wap->IO, QString());
+}
