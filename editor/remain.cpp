@@ -15,6 +15,7 @@
 #include "platform/rtl/sysutils.h"
 #include "platform/xml/xml.h"
 #include "platform/xml/xmlformat.h"
+#include "runtime/document/DataMod.h"
 #include "runtime/document/errors.h"
 #include "runtime/document/mywap.h"
 #include "runtime/document/scopeguard.h"
@@ -46,10 +47,6 @@
 #include <QToolBar>
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
-
-static void initEditorResources() {
-    Q_INIT_RESOURCE(editor);
-}
 
 namespace {
 
@@ -91,7 +88,6 @@ ToolDialogs ToolDialogs::real() {
 }
 
 TMainForm::TMainForm(dialogs::Service* dialogs, QWidget* parent) : QMainWindow(parent) {
-    initEditorResources();
     if (!dialogs) {
         FOwnDialogs = std::make_unique<dialogs::QtService>(this);
         dialogs = FOwnDialogs.get();
@@ -362,10 +358,8 @@ void TMainForm::FormShow(const QStringList& arguments) {
 }
 
 QString TMainForm::AboutDeck() {
-    QFile f(QStringLiteral(":/editor/about.wml"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
+    // The same deck as the card menus' About item.
+    return TDM::AboutDeck();
 }
 
 // ---- documents ----------------------------------------------------------------

@@ -292,7 +292,13 @@ void TCard::_timer(xml::Node Node) {
     }
     FTimer = new QTimer();
     FTimer->setInterval(interval);
-    connect(FTimer, &QTimer::timeout, this, [this] { FWap->RunEvent([this] { DoTimer(); }); });
+    connect(FTimer, &QTimer::timeout, this, [this] {
+        // A tick while a loop of the document works is skipped; the timer
+        // goes on.
+        if (FWap->BusyCount > 0)
+            return;
+        FWap->RunEvent([this] { DoTimer(); });
+    });
     FTimer->start();
 }
 

@@ -267,3 +267,31 @@ bool TWap::RunEvent(const std::function<void()>& Work) noexcept {
         return false;
     }
 }
+
+void TWap::ShareServices(TWap& Other) const {
+    Other.Dialogs = Dialogs;
+    Other.Host = Host;
+    Other.Printers = Printers;
+    Other.Preview = Preview;
+    Other.Web = Web;
+}
+
+// ---- the busy guard -------------------------------------------------------------------------
+
+TWap::BusyScope::BusyScope(TWap* wap) : wap_(wap) {
+    if (wap_)
+        ++wap_->BusyCount;
+}
+
+TWap::BusyScope::~BusyScope() {
+    if (wap_)
+        --wap_->BusyCount;
+}
+
+void TWap::BusyScope::pump(bool ModalUp) {
+    if (last_.isValid() && last_.elapsed() < 20)
+        return;
+    last_.start();
+    if (wap_ && wap_->EventPump)
+        wap_->EventPump(ModalUp ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+}

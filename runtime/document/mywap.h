@@ -19,7 +19,11 @@
 #include "runtime/data/positional.h"
 #include "runtime/windows/layout.h"
 #include "runtime/windows/textstyle.h"
+#include "runtime/windows/weblinks.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -59,6 +63,7 @@ class TGrp;            // group collection of a running report
 class THtmForm;        // hidden host of the HTML viewer (print, preview)
 class TJPEGImageList;  // the run's picture list
 class TMyDlg;          // report field dialog
+class TMenuItem;       // an item of a card menu
 class TStringGrid;     // cells of a cross table
 class TPageControl;    // a page control of a card window
 class TmyDBGrid;       // the card window's data grid
@@ -295,6 +300,9 @@ public:
     void _tabsheet(xml::Node Node);
     void _mainmenu(xml::Node Node);
     void _menuitem(xml::Node Node);
+    // The click of a menu item (a TMenuItem): its target opens a web page,
+    // runs the update check, or opens a deck in a tab of the frame.
+    void DoMenuClick(QObject* Sender);
     void _cross(xml::Node Node);
     void _table(xml::Node Node);
     void _tr(xml::Node Node);
@@ -510,6 +518,13 @@ public:
 
 private:
     bool ParseFrame(xml::Node Node);
+    // A log line of the menu tags, keyed by the element's own line.
+    void MenuLog(xml::Node Node, const QString& Text);
+    // Makes a menu item of this card's window (of the main menu itself when
+    // the card has none): named, captioned, with its image index.
+    TMenuItem* NewMenuItem(const QString& Name, const QString& Caption, int ImageIndex, QObject* Holder);
+    // The deck of a menu item in a new document of its own.
+    void OpenMenuDeck(const QString& Caption, const QString& Target, int Level);
     bool registerBlock(strings::StringList& names, std::array<xml::Node, kTableSlots>& blocks,
                        const QString& name, xml::Node block, const char* what);
 };
@@ -651,6 +666,11 @@ public:
     // preview: previews are built but cannot be shown (the run logs it).
     printers::PrinterService* Printers = nullptr;
     PreviewService* Preview = nullptr;
+    // The browser and the fetch of web pages, the update check and the decks
+    // that menus open.
+    weblinks::Services Web = weblinks::Services::real();
+    // Gives a document opened from this one the same services.
+    void ShareServices(TWap& Other) const;
 
     // ---- properties' fields --------------------------------------------------
     std::unique_ptr<TDeck> FDeck;
@@ -705,7 +725,9 @@ public:
     int FontSize = 0;
     int RowHeight = 0, Zoom = 100;
     double LM = 0, TM = 0, RM = 0, BM = 0, HM = 0, FM = 0;
-    QMenuBar* MainMenu = nullptr;
+    // The main menu of the frame; documents opened from it share it, and it
+    // goes with its window.
+    QPointer<QMenuBar> MainMenu;
     // The HTML and spreadsheet table being written: rows per page and rows
     // on this page, alignment letters, border, the worksheet row it began
     // on, grid columns, the td count of the row, the widest column count
@@ -740,6 +762,32 @@ public:
     QString HTML;
     QString Redirect;
     int dpi = 96;
+    // The busy guard. Loops that pump window events while they work (a
+    // report, a copy, an FTP transfer) hold a BusyScope for their length.
+    // While BusyCount is above zero the document's windows refuse to close
+    // (an MDI frame also while a document with a window in its MDI area is
+    // busy), its card timers skip their ticks, and user input waits.
+    int BusyCount = 0;
+    // The one event pump of those loops; tests replace it.
+    std::function<void(QEventLoop::ProcessEventsFlags)> EventPump = [](QEventLoop::ProcessEventsFlags flags) {
+        QCoreApplication::processEvents(flags);
+    };
+    class BusyScope {
+    public:
+        explicit BusyScope(TWap* wap);
+        ~BusyScope();
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+        // Runs the pump on the first call, then once 20 ms have passed since
+        // the last: all events while an application-modal window of the loop
+        // is up (ModalUp), else all but user input, which stays queued.
+        void pump(bool ModalUp);
+
+    private:
+        QPointer<TWap> wap_;
+        QElapsedTimer last_;
+    };
+
     // Event blocks running inside one another (dataset events re-enter).
     int EventDepth = 0;
     static constexpr int kEventDepthLimit = 256;

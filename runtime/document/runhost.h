@@ -6,6 +6,7 @@
 #include <QString>
 
 class QWidget;
+class TWap;
 
 class RunHost {
 public:
@@ -31,4 +32,8 @@ public:
     virtual void runFailed(const QString& message) {}
     // TWap.Run has returned (or an error ended it); the document still lives.
     virtual void runEnded() {}
+    // A card menu opened a document of its own that shares the run's
+    // connection; the host that owns the run frees it, if it is still there,
+    // before the connection.
+    virtual void documentOpened(TWap* document) {}
 };

@@ -90,6 +90,12 @@ void RunSession::release(bool notify) {
         }
     }
     windows_.clear();
+    // Menu documents whose windows are gone may be waiting for their
+    // deferred deletion: deleting them now is safe, and they go before the
+    // document and the connection they use.
+    for (qsizetype i = documents_.size() - 1; i >= 0; --i)
+        delete documents_[i].data();
+    documents_.clear();
     delete wap_.data();
     connection_.reset();
     if (notify)
@@ -119,4 +125,16 @@ void RunSession::printed(const QString& path, int pages) {
 
 bool RunSession::previewed(int pages) {
     return outer_ ? outer_->previewed(pages) : false;
+}
+
+void RunSession::documentOpened(TWap* document) {
+    if (document && !released_ && !documents_.contains(document))
+        documents_.append(document);
+}
+
+int RunSession::openDocuments() const {
+    int n = 0;
+    for (const QPointer<TWap>& d : documents_)
+        n += !d.isNull();
+    return n;
 }

@@ -7,6 +7,9 @@
 //
 // The session is the run's RunHost: it answers as an interactive user would
 // (or as the host it wraps), and keeps every non-modal window the run shows.
+// Documents that the run's menus open share its connection: the session
+// keeps them too (weakly: their windows free them when they close) and frees
+// those still there before the run's own document.
 #include "runtime/document/runhost.h"
 
 #include <QList>
@@ -56,6 +59,9 @@ public:
     QString printFile(const QString& cardName) override;
     void printed(const QString& path, int pages) override;
     bool previewed(int pages) override;
+    void documentOpened(TWap* document) override;
+    // The documents opened from the run's menus that are still there.
+    int openDocuments() const;
 
 signals:
     // The document object and the connection have been freed.
@@ -73,6 +79,7 @@ private:
     QPointer<TWap> wap_;
     std::unique_ptr<db::Connection> connection_;
     QList<QPointer<QWidget>> windows_;
+    QList<QPointer<TWap>> documents_;
     bool returned_ = false;
     bool released_ = false;
 };

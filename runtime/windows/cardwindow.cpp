@@ -192,8 +192,7 @@ bool TCard::ParseFrame(xml::Node Node) {
     NEO = frame;
     frame->Card = this;
     try {
-        if (FWap->MainMenu)
-            frame->setMenuBar(FWap->MainMenu);
+        // The menu comes from the card's mainmenu, during the statements.
         FWap->TabSet = frame->TabSet();
         QObject::connect(frame->TabSet(), &QTabBar::currentChanged, this, &TCard::TabSetChange);
         FWap->StatusBar = frame->statusBar();
@@ -226,7 +225,21 @@ void TCard::FormShow(QWidget*) {
         QApplication::restoreOverrideCursor();
 }
 
-bool TCard::FormCloseQuery(QWidget*) { return true; }
+bool TCard::FormCloseQuery(QWidget* Sender) {
+    // A loop that pumps events works on the document: its windows stay. A
+    // frame holds the windows of the documents its menus opened, and its
+    // close would take them along.
+    bool busy = FWap && FWap->BusyCount > 0;
+    if (auto* frame = qobject_cast<TMDIFrame*>(Sender); frame && !busy)
+        for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList())
+            if (auto* form = qobject_cast<TMyForm*>(sub->widget()); form && form->Card && form->Card->FWap)
+                busy = busy || form->Card->FWap->BusyCount > 0;
+    if (!busy)
+        return true;
+    if (FWap)
+        FWap->msg(FName + QStringLiteral(" stays open while its card is busy"));
+    return false;
+}
 
 void TCard::FormClose(QWidget* Sender) {
     if (auto* frame = qobject_cast<TMDIFrame*>(Sender)) {

@@ -150,6 +150,8 @@ void TMyForm::SetClientSize(int width, int height, bool fixed) {
 }
 
 void TMyForm::SetMenu(QMenuBar* menu) {
+    if (menu_ && menu_ != menu)
+        delete menu_.data();  // a window has one menu
     menu_ = menu;
     if (menu) {
         menu->setParent(this);

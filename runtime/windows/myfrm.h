@@ -106,7 +106,7 @@ private:
     bool closedTold_ = false;
     QFrame* recordPanel_ = nullptr;
     QFrame* buttonPanel_ = nullptr;
-    QMenuBar* menu_ = nullptr;
+    QPointer<QMenuBar> menu_;
     bool buttonsShown_ = true;
 };
 

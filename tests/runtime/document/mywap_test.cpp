@@ -182,3 +182,39 @@ TEST(WapCreate, EvaluatorReadsTheDocumentsDataAndTheSessionsUser) {
 }
 
 } // namespace
+
+#include <QThread>
+
+namespace {
+
+TEST(WapBusy, ScopesCountAndThePumpRunsAtMostEvery20Ms) {
+    TWap wap;
+    QList<QEventLoop::ProcessEventsFlags> pumped;
+    wap.EventPump = [&](QEventLoop::ProcessEventsFlags flags) { pumped << flags; };
+    {
+        TWap::BusyScope outer(&wap);
+        {
+            TWap::BusyScope inner(&wap);
+            EXPECT_EQ(wap.BusyCount, 2);
+            inner.pump(false);  // the first call pumps
+            inner.pump(true);   // too soon
+            EXPECT_EQ(pumped.size(), 1);
+            QThread::msleep(25);
+            inner.pump(true);
+        }
+        EXPECT_EQ(wap.BusyCount, 1);
+        // Also while an error unwinds.
+        try {
+            TWap::BusyScope raising(&wap);
+            throw std::runtime_error("x");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(wap.BusyCount, 1);
+    }
+    EXPECT_EQ(wap.BusyCount, 0);
+    // Input waits unless a window of the loop is up.
+    EXPECT_EQ(pumped, QList<QEventLoop::ProcessEventsFlags>(
+                          {QEventLoop::ExcludeUserInputEvents, QEventLoop::AllEvents}));
+}
+
+} // namespace

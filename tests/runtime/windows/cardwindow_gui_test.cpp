@@ -490,6 +490,27 @@ TEST(CardWindowGui, AFrameFreedWithItsChildrenOpenTakesTheirDocuments) {
     EXPECT_TRUE(openForms().isEmpty());
 }
 
+TEST(CardWindowGui, AWindowOfABusyDocumentStaysOpen) {
+    WindowDoc d;
+    d.wap.FFormStyle = QStringLiteral("XDI");
+    d.run("x<br/>");
+    auto* form = qobject_cast<TMyForm*>(d.card("c")->NEO);
+    ASSERT_NE(form, nullptr);
+    d.log.clear();
+    {
+        const TWap::BusyScope busy(&d.wap);
+        EXPECT_FALSE(form->close());
+        QTest::keyClick(form, Qt::Key_F4, Qt::AltModifier);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(d.card("c")->NEO, form);
+    }
+    EXPECT_EQ(d.log.lines(), QStringList({"000002=c stays open while its card is busy"}));
+    QPointer<TMyForm> alive(form);
+    EXPECT_TRUE(form->close());
+    flushDeletes();
+    EXPECT_TRUE(alive.isNull());
+}
+
 TEST(CardWindowGui, WindowPicture) {
     WindowDoc d;
     QImage picture;
