@@ -1,5 +1,7 @@
 #include "platform/net/http.h"
 
+#include <QFile>
+
 #include <QUrl>
 #include <curl/curl.h>
 #include <memory>
@@ -151,6 +153,9 @@ Response get(const Request& request, const Sink& sink) {
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(request.lowSpeedTimeSec));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray caFile = QFile::encodeName(request.caFile);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);

@@ -24,6 +24,10 @@ struct Request {
     QByteArray userAgent;
     QList<QByteArray> headers; // extra "Name: value" lines
     Schemes schemes = Schemes::Web;
+    // The certificate authorities (a PEM file) that https servers are
+    // checked against instead of the system's store; empty: the system's.
+    // Certificates and host names are verified either way.
+    QString caFile;
     int connectTimeoutSec = 60;
     // Gives up once less than one byte a second arrives for this long.
     int lowSpeedTimeSec = 180;

@@ -1,4 +1,5 @@
 #include "common/loopback_http_server.h"
+#include "common/tls_loopback_server.h"
 #include "platform/net/http.h"
 
 #include <QElapsedTimer>
@@ -269,65 +270,10 @@ TEST(Http, SinkCanStopTheTransfer) {
     EXPECT_LT(got.size(), 10);
 }
 
-namespace {
-
-// An HTTPS server on loopback with a self-signed certificate that no
-// system store trusts; it answers every request with "ok".
-class SelfSignedServer : public QThread {
-public:
-    SelfSignedServer() {
-        start();
-        ready_.acquire();
-    }
-    ~SelfSignedServer() override {
-        quit();
-        wait();
-    }
-    quint16 port() const { return port_; }
-    int requests() const { return requests_; }
-
-protected:
-    void run() override {
-        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-        QFile cert(QK_TEST_DIR "/tls/loopback-cert.pem");
-        QFile key(QK_TEST_DIR "/tls/loopback-key.pem");
-        if (cert.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly)) {
-            conf.setLocalCertificate(QSslCertificate(&cert, QSsl::Pem));
-            conf.setPrivateKey(QSslKey(&key, QSsl::Ec, QSsl::Pem));
-        }
-        QSslServer server;
-        server.setSslConfiguration(conf);
-        QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [&] {
-            while (QTcpSocket* s = server.nextPendingConnection()) {
-                auto seen = std::make_shared<QByteArray>();
-                QObject::connect(s, &QTcpSocket::readyRead, [this, s, seen] {
-                    if (!seen->append(s->readAll()).contains("\r\n\r\n"))
-                        return;
-                    ++requests_;
-                    s->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
-                    s->disconnectFromHost();
-                });
-                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-        if (server.listen(QHostAddress::LocalHost, 0))
-            port_ = server.serverPort();
-        ready_.release();
-        exec();
-    }
-
-private:
-    QSemaphore ready_;
-    std::atomic<quint16> port_{0};
-    std::atomic<int> requests_{0};
-};
-
-} // namespace
-
 TEST(Http, CertificatesAreVerified) {
     if (!QSslSocket::supportsSsl())
         GTEST_FAIL() << "Qt has no TLS backend";
-    SelfSignedServer server;
+    testsupport::TlsLoopbackServer server;
     ASSERT_NE(server.port(), 0);
 
     // The server itself works for a client that does not check it...
@@ -351,4 +297,42 @@ TEST(Http, CertificatesAreVerified) {
     EXPECT_TRUE(r.error.contains("certificate", Qt::CaseInsensitive)) << r.error.toStdString();
     EXPECT_TRUE(body.isEmpty());
     EXPECT_EQ(server.requests(), 1);
+}
+
+TEST(Http, HttpsOnlyRefusesPlainAddressesAndRedirectsToThem) {
+    if (!QSslSocket::supportsSsl())
+        GTEST_FAIL() << "Qt has no TLS backend";
+    LoopbackHttpServer plain;
+    plain.route("/deck", CannedResponse::ok("plain"));
+    testsupport::TlsLoopbackServer tls;
+    ASSERT_NE(tls.port(), 0);
+    tls.route("/down", "HTTP/1.1 302 Found\r\nLocation: " + plain.url("/deck").toUtf8() +
+                           "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    tls.route("/up", "HTTP/1.1 302 Found\r\nLocation: " + tls.url("/").toUtf8() +
+                         "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    struct Case {
+        QString url;
+        net::Schemes schemes;
+        bool ok;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {tls.url("/"), net::Schemes::Https, true, "ok"},      // the trusted server itself
+        {tls.url("/up"), net::Schemes::Https, true, "ok"},    // https to https is followed
+        {plain.url("/deck"), net::Schemes::Https, false, ""},  // refused before connecting
+        {tls.url("/down"), net::Schemes::Https, false, ""},   // not followed to http
+        {tls.url("/down"), net::Schemes::Web, true, "plain"},  // the web set follows it
+    };
+    for (const Case& c : cases) {
+        const int before = plain.connections();
+        net::Request req;
+        req.url = c.url;
+        req.schemes = c.schemes;
+        req.caFile = testsupport::TlsLoopbackServer::certificateFile();
+        QByteArray body;
+        const net::Response r = net::get(req, &body);
+        EXPECT_EQ(r.ok(), c.ok) << c.url.toStdString() << " " << r.error.toStdString();
+        EXPECT_EQ(body, c.body) << c.url.toStdString();
+        EXPECT_EQ(plain.connections() - before, c.body == "plain" ? 1 : 0) << c.url.toStdString();
+    }
 }

@@ -141,6 +141,11 @@ TEST(WmlrunE2E, CardWindowsAreReportedAndClosed) {
         {"an MDI frame stays up until the run returns; text on it is logged and ignored",
          "<wml>\n<card id=\"m\" type=\"MDI\" title=\"Frame\">\nText\n<br/></card></wml>", {}, "",
          "log: 000002=label ignored: the card has no window for controls\n", true},
+        {"an MDI frame with a main menu runs to its end; its menu is not clicked",
+         "<wml>\n<card id=\"m\" type=\"MDI\">\n<mainmenu><menuitem caption=\"Decks\">"
+         "<menuitem name=\"o\" caption=\"Orders\" onclick=\"orders.wml\"/></menuitem></mainmenu>\n"
+         "<![CDATA[after the menu]]></card></wml>",
+         {}, "after the menu", "", true},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;

@@ -2,6 +2,8 @@
 // cards, what a click opens (decks served from a table, the browser
 // recorded), the limits, and what the menus' documents leave behind.
 #include "calc/mysys.h"
+#include "common/loopback_http_server.h"
+#include "common/tls_loopback_server.h"
 #include "platform/db/connection.h"
 #include "runtime/cardfixture.h"
 #include "runtime/document/DataMod.h"
@@ -461,6 +463,42 @@ TEST(MenusGui, ADeckThatCannotBeOpenedLeavesNothing) {
         // The frame goes on working.
         EXPECT_TRUE(d.frame()->isVisible()) << c.name;
     }
+}
+
+TEST(MenusGui, TheRealFetchTakesDecksOverCheckedHttpsOnly) {
+    testsupport::LoopbackHttpServer plain;
+    plain.route("/app/orders.wml", testsupport::CannedResponse::ok(windowDeck("Orders").toUtf8()));
+    testsupport::TlsLoopbackServer untrusted;
+    ASSERT_NE(untrusted.port(), 0);
+    struct Case {
+        QString ip;
+        QString text;
+        bool certificate;  // the detail names the certificate
+    };
+    const Case cases[] = {
+        {plain.url("/app/"),
+         "Decks are loaded over https only: " + plain.url("/app/orders.wml") +
+             " (set ip in quindle.ini to an https address)",
+         false},
+        {untrusted.url("/app/"), "Cannot load the deck " + untrusted.url("/app/orders.wml"), true},
+    };
+    for (const Case& c : cases) {
+        SessionValues session({"ip=" + c.ip, "FONTSIZE=10"});
+        FrameDoc d;
+        d.wap.Web = weblinks::Services::real();
+        d.run(kMenu);
+        d.item("mOrders")->trigger();
+        ASSERT_EQ(d.dialogs.transcript().size(), 1) << c.ip.toStdString();
+        const dialogs::Request& shown = d.dialogs.transcript()[0].request;
+        EXPECT_EQ(shown.kind, dialogs::Kind::Error);
+        EXPECT_EQ(shown.text, c.text);
+        EXPECT_EQ(shown.detail.contains("certificate", Qt::CaseInsensitive), c.certificate)
+            << shown.detail.toStdString();
+        EXPECT_EQ(d.tabs()->count(), 0);
+        EXPECT_TRUE(d.menuHost.documents.isEmpty());
+    }
+    EXPECT_EQ(plain.connections(), 0);
+    EXPECT_EQ(untrusted.requests(), 0);
 }
 
 TEST(MenusGui, ADeckWhoseRunRaises) {
