@@ -153,6 +153,8 @@ RunCommand::Outcome RunCommand::run(const QString& fileName, const QString& fold
         wap->Dialogs = dialogs;
         wap->Host = session.get();
         wap->Preview = preview ? preview : &previewForms();
+        if (web)
+            wap->Web = *web;
         wap->Connection = session->connection();
         wap->FState = 1;
         wap->FFormStyle = QStringLiteral("SDI");

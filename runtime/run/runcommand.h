@@ -43,6 +43,7 @@ public:
     RunHost* host = nullptr;               // windows and prints; null: interactive
     PreviewService* preview = nullptr;     // where previews are shown; null: the preview form
     QObject* owner = nullptr;              // owner of the document object
+    const weblinks::Services* web = nullptr;  // the browser and the fetch of card menus; null: the real ones
     RunConnector* connector;               // opens the run's connection (the default one)
     // The headless runner's differences: source lines, the log and the
     // result even without a settings file, and FileName always the deck's.

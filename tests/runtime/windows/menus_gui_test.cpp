@@ -4,6 +4,7 @@
 #include "calc/mysys.h"
 #include "common/loopback_http_server.h"
 #include "common/tls_loopback_server.h"
+#include "common/webconfig.h"
 #include "platform/db/connection.h"
 #include "runtime/cardfixture.h"
 #include "runtime/document/DataMod.h"
@@ -547,19 +548,21 @@ TEST(MenusGui, ADeckWhoseRunRaises) {
 }
 
 TEST(MenusGui, HelpItemsGoThroughTheWebLinks) {
-    // With the settings empty, each page item says which key to set and
-    // nothing reaches the browser or the network.
+    // The pages of the settings reach the document's browser; an empty
+    // setting says which key to set, and nothing is fetched for it.
+    ASSERT_TRUE(testsupport::writeWebSettings({"HelpPage=https://help.example/support/", "HomePage=http://home.example/",
+                                               "UpdateInfo="}));
     FrameDoc d;
     d.run(kMenu);
     d.helpItem("Quindle Help")->trigger();
     d.helpItem("Quindle Home Page")->trigger();
     d.helpItem("Check for updates")->trigger();
-    EXPECT_EQ(d.shown(), QStringList({"message: No web address is set for this item (Web/HelpPage in quindlekit.conf)",
-                                      "message: No web address is set for this item (Web/HomePage in quindlekit.conf)",
-                                      "message: No web address is set for this item (Web/UpdateInfo in quindlekit.conf)"}));
-    EXPECT_TRUE(d.server.opened.isEmpty());
+    testsupport::removeWebSettings();
+    EXPECT_EQ(d.server.opened, QList<QUrl>({QUrl("https://help.example/support/"), QUrl("http://home.example/")}));
+    EXPECT_EQ(d.shown(), QStringList({"message: No web address is set for this item (Web/UpdateInfo in quindlekit.conf)"}));
     EXPECT_TRUE(d.server.fetched.isEmpty());
     EXPECT_EQ(d.tabs()->count(), 0);
+    EXPECT_TRUE(d.menuHost.documents.isEmpty());
 }
 
 TEST(MenusGui, AMenuOnAWindowOutsideAFrame) {
