@@ -658,6 +658,7 @@ void TMainForm::FileRunCmdExecute() {
     run.dialogs = FDialogs;
     run.log = FMemo1;
     run.owner = this;
+    run.web = &FWeb;  // card menus open pages and decks through the same browser and fetch
     run.sessionPassword = sessionPasswordSetting();
     RunCommand::Outcome out = run.run(name, folder, FDockPanel->view()->text());
     if (out.status == RunCommand::Status::Refused)

@@ -10,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QStringList>
 #include <QUrl>
 
@@ -47,12 +48,17 @@ inline QStringList folderState(const QString& folder) {
 }
 
 // The browser and the fetch, recorded: what the opener was handed, and the
-// addresses fetched, each answered from `answer`.
+// addresses fetched, each answered from `served` when it holds the address,
+// else from `answer`.
 struct RecordedWeb {
     QList<QUrl> opened;
     QStringList fetched;
     weblinks::FetchResult answer{true, {}, {}};
+    QMap<QString, weblinks::FetchResult> served;
     std::function<void()> duringFetch;
+
+    // Serves `text` at `url`.
+    void serve(const QString& url, const QString& text) { served[url] = {true, text.toUtf8(), {}}; }
 
     weblinks::Services services() {
         weblinks::Services s;
@@ -64,7 +70,7 @@ struct RecordedWeb {
             fetched << url;
             if (duringFetch)
                 duringFetch();
-            return answer;
+            return served.value(url, answer);
         };
         return s;
     }

@@ -115,7 +115,7 @@ QStringList dump(xml::Node n, int depth = 0) {
 
 TEST(FormattingCorpus, EveryDeckFormatsStablyIntoTheSameNodes) {
     QStringList files;
-    for (const char* folder : {"examples", "tests", "editor"}) {
+    for (const char* folder : {"examples", "tests", "editor", "runtime"}) {
         QDirIterator it(QStringLiteral(QK_SOURCE_DIR "/") + folder, {"*.wml"}, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
             files << it.next();

@@ -49,25 +49,9 @@ struct SessionValues {
 const QStringList kSession = {"ip=https://decks.example/app/", "DRIVER=DBX", "FONTNAME=DejaVu Sans",
                               "FONTSIZE=11"};
 
-// Decks served from a table; what was fetched and what the browser got.
-struct DeckServer {
-    QMap<QString, weblinks::FetchResult> decks;
-    QStringList fetched;
-    QList<QUrl> opened;
-
-    void serve(const QString& url, const QString& deck) { decks[url] = {true, deck.toUtf8(), {}}; }
-    weblinks::Services services() {
-        weblinks::Services s;
-        s.open = [this](const QUrl& url) {
-            opened << url;
-            return true;
-        };
-        s.fetch = [this](const QString& url) {
-            fetched << url;
-            return decks.value(url, weblinks::FetchResult{false, {}, QStringLiteral("HTTP status 404")});
-        };
-        return s;
-    }
+// Decks served from a table; any other address is not found.
+struct DeckServer : testsupport::RecordedWeb {
+    DeckServer() { answer = {false, {}, QStringLiteral("HTTP status 404")}; }
 };
 
 // A host that records the documents the menus open and counts their frees.
@@ -451,7 +435,7 @@ TEST(MenusGui, ADeckThatCannotBeOpenedLeavesNothing) {
         SessionValues session(c.session);
         FrameDoc d;
         d.run(kMenu);
-        d.server.decks[address] = c.answer;
+        d.server.served[address] = c.answer;
         d.item("mOrders")->trigger();
         QStringList dialogs;
         for (const auto& e : d.dialogs.transcript())
