@@ -3,6 +3,7 @@
 #include "runtime/document/mywap.h"
 
 #include "calc/myexp.h"
+#include "calc/services.h"
 #include "calc/mysys.h"
 #include "platform/component/component.h"
 #include "platform/db/guard.h"
@@ -10,6 +11,7 @@
 #include "platform/jpeg/jpeg.h"
 #include "platform/printers/printers.h"
 #include "platform/rtl/filename.h"
+#include "platform/rtl/files.h"
 #include "platform/rtl/strutils.h"
 #include "runtime/document/DataMod.h"
 #include "runtime/output/JPEGImageList.h"
@@ -231,6 +233,26 @@ QByteArray TWap::ViewerImageRequest(const QString& SRC) {
         return {};
     FInputStream = jpeg::encode(picture, jpeg::DefaultQuality);
     return FInputStream;
+}
+
+QString TWap::WriteServerPicture(const QByteArray& Bytes, const QString& Extension) {
+    // Two pictures of one millisecond would share a name, and every page
+    // would show the later one.
+    const QString stem = calc::services().now().time().toString(u"HHmmsszzz");
+    QString name = stem + Extension;
+    for (int n = 2; FServerPictures.contains(name); ++n)
+        name = stem + u'_' + QString::number(n) + Extension;
+    const QString image = SessionList().value(u"image");
+    QString path = rtl::ExtractFilePath(FFileName);
+    if (!image.isEmpty())
+        path += image + u'\\';
+    path += name;
+    path.replace(u'\\', u'/');
+    QString error;
+    if (!rtl::WriteWholeFile(path, Bytes, &error))
+        throw ERuntimeError(error);
+    FServerPictures.insert(name);
+    return name;
 }
 
 THtmForm* TWap::Viewer() {

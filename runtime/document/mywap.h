@@ -27,6 +27,7 @@
 #include <QFont>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -80,6 +81,9 @@ class DataSource;
 }
 namespace printers {
 class PrinterService;
+}
+namespace chart {
+struct Description;
 }
 
 enum class TPlaform { Cli, Srv };
@@ -322,6 +326,11 @@ public:
     void _select(xml::Node Node);
     void _dbgrid(xml::Node Node);
     void _dbchart(xml::Node Node);
+    // The chart a dbchart element describes, read in the handler's mode. In
+    // HTML mode it also clears DS, takes `dataset` into it and makes a
+    // dataset of that name the card's DataSet. Errors of the element's
+    // numbers and values are raised.
+    chart::Description ReadChart(xml::Node Node);
     void _navigator(xml::Node Node);
     void _datasource(xml::Node Node);
     void _dbquery(xml::Node Node);
@@ -434,6 +443,9 @@ public:
     // True when layout and control tags have a record panel to go on; else
     // logs that `tag` is ignored (an MDI frame, a card whose window is gone).
     bool WindowTag(const char* tag);
+    // After the layout pass: a chart that is the only control of its panel
+    // fills the panel and follows its size.
+    void AlignLoneCharts();
 
     // ---- fields, in the order of the design --------------------------------
     TWap* FWap = nullptr;
@@ -629,6 +641,12 @@ public:
     // default quality; any other address, a failed download or a picture
     // that cannot be decoded gives no picture (empty).
     QByteArray ViewerImageRequest(const QString& SRC);
+    // Writes a picture of the server platform into the image folder (the
+    // document's folder joined with the session value `image`), named by
+    // the time of day "hhnnsszzz" and Extension (".jpg"); a name this run
+    // wrote already gets "_2", "_3"... before the extension. Answers the
+    // file name; a file that cannot be written raises.
+    QString WriteServerPicture(const QByteArray& Bytes, const QString& Extension);
     // The hidden HTML host of print and preview cards, made on first use.
     THtmForm* Viewer();
     // The run's printer: the injected service, else the system's printers
@@ -827,6 +845,7 @@ private:
 
     TDM* FDM = nullptr;
     QByteArray FInputStream;  // picture handed to the HTML viewer
+    QSet<QString> FServerPictures;  // file names WriteServerPicture wrote
     std::unique_ptr<printers::PrinterService> FSystemPrinters;
     int fCurrentLine = 0;
 };

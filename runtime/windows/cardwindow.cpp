@@ -148,6 +148,7 @@ bool TCard::ParseForm(xml::Node Node) {
 
         // Layout pass.
         layout::LayoutPass(*Measurer, FLabelFont).run(Pen.markers, size.maxWidth);
+        AlignLoneCharts();
 
         DoEvent(FName + QStringLiteral("onenterforward"));
     } catch (...) {

@@ -2,11 +2,11 @@
 // fieldset, pagecontrol, tabsheet.
 #include "runtime/document/mywap.h"
 
-#include "platform/component/component.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/sheet/workbook.h"
 #include "runtime/windows/myfrm.h"
+#include "runtime/windows/newcontrol.h"
 
 #include <QLabel>
 #include <QPalette>
@@ -23,24 +23,6 @@ QString nodeText(xml::Node Node) {
         if (c.kind() == xml::NodeKind::Text || c.kind() == xml::NodeKind::CData)
             text += c.value();
     return text;
-}
-
-// A control of the card window: named (a name the window refuses raises),
-// owned by the window, shown at once when the window is up already.
-template <class W>
-W* newControl(QWidget* window, QWidget* parent, const QString& name) {
-    auto* w = new W(parent);
-    try {
-        if (!name.isEmpty())
-            w->setObjectName(name);
-        component::insertComponent(window, w);
-    } catch (...) {
-        delete w;
-        throw;
-    }
-    if (window->isVisible())
-        w->show();
-    return w;
 }
 
 } // namespace
