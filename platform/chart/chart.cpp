@@ -352,7 +352,11 @@ public:
 
 protected:
     void activeChanged() override { view_->refill(); }
-    void dataSetChanged() override { view_->refill(); }
+    // first() and last() tell a change too; only a change of the rows refills.
+    void dataSetChanged() override {
+        if (dataSet() && dataSet()->contentVersion() != view_->seen_)
+            view_->refill();
+    }
     // Moving through the records changes nothing the chart shows.
     void dataSetScrolled(int) override {}
     // A field written in edit state shows once it is posted.
@@ -384,8 +388,10 @@ db::DataSource* ChartView::dataSource() const { return link_->dataSource(); }
 
 void ChartView::refill() {
     ++fills_;
+    db::DataSet* dataSet = link_->active() ? link_->dataSet() : nullptr;
+    seen_ = dataSet ? dataSet->contentVersion() : 0;
     Data data;
-    const bool ok = db::guarded([&] { data = fill(description_, link_->active() ? link_->dataSet() : nullptr); },
+    const bool ok = db::guarded([&] { data = fill(description_, dataSet); },
                                 [this](const QString& message) {
                                     if (!onFillError)
                                         return;

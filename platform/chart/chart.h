@@ -111,6 +111,7 @@ private:
     Description description_;
     Data data_;
     int fills_ = 0;
+    quint64 seen_ = 0;  // the dataset's content version the series show
     std::unique_ptr<Link> link_;
 };
 

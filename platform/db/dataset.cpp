@@ -383,6 +383,7 @@ void DataSet::close() {
     bof_ = eof_ = true;
     filterExpr_.reset();
     destroyDefaultFields();
+    ++contentVersion_;
     fire(afterClose);
 }
 
@@ -530,6 +531,7 @@ void DataSet::endInsertAppend(bool append) {
     if (state_ != DataSetState::Insert) return;
     modified_ = false;
     if (hasCalc_) computeCalc(*editRow_);
+    ++contentVersion_;
     dataEvent(DataEvent::DataSetChange);
     fire(afterInsert);
     fire(afterScroll);
@@ -634,6 +636,7 @@ void DataSet::post() {
         if (inserted && keyIndexValid_ && !keyIndex_.contains(key))
             keyIndex_.insert(key, cur_);
     }
+    ++contentVersion_;
     resyncCurrent();
     dataEvent(DataEvent::DataSetChange);
     fire(afterPost);
@@ -682,6 +685,7 @@ void DataSet::cancel() {
     if (wasInsert) fire(beforeScroll);
     discardEdit();
     setState(DataSetState::Browse);
+    ++contentVersion_;
     resyncCurrent();
     dataEvent(DataEvent::DataSetChange);
     if (wasInsert) fire(afterScroll);
@@ -712,6 +716,7 @@ void DataSet::remove() {
     if (cur_ >= int(view_.size())) cur_ = int(view_.size()) - 1;
     bof_ = eof_ = view_.empty();
     setState(DataSetState::Browse);
+    ++contentVersion_;
     resyncCurrent();
     dataEvent(DataEvent::DataSetChange);
     fire(afterDelete);
@@ -765,6 +770,7 @@ void DataSet::refresh() {
     if (view_.empty()) bof_ = eof_ = true;
     else bof_ = eof_ = false;
     ++calcGen_;
+    ++contentVersion_;
     resyncCurrent();
     dataEvent(DataEvent::DataSetChange);
 }
@@ -931,6 +937,7 @@ void DataSet::rebuildView() {
         if (all || rowPasses(*r, masterCols)) view_.push_back(r.get());
     viewIndexDirty_ = true;
     keyIndexValid_ = false;
+    ++contentVersion_;
 }
 
 void DataSet::applyFilterText() {

@@ -55,6 +55,11 @@
 //   SetKey, Filter, NewValue, OldValue, CurValue, BlockRead, InternalCalc,
 //   Opening   Declared for callers that name them (STATE), never entered
 //             here.
+//
+// first() and last() send DataSetChange as a change does. What the rows
+// hold changes only with open, close, insert/append, post, cancel, remove,
+// refresh and the rows a filter or master range lets through; each of those
+// counts one in contentVersion(), moves never do.
 #include "platform/db/dbtypes.h"
 #include "platform/db/field.h"
 #include "platform/db/filter.h"
@@ -237,6 +242,9 @@ public:
     // Rows for grids and reports, without moving the cursor. While a record
     // is inserted the new row counts at its place.
     int rowCount() const;
+    // Rises with every change of the rows shown (see the top of this file);
+    // moving the cursor leaves it.
+    quint64 contentVersion() const { return contentVersion_; }
     int currentRow() const;
     void moveTo(int row);
     quint64 rowIdAt(int row) const;
@@ -370,6 +378,7 @@ private:
     bool locked_ = false;
     const Row* ctx_ = nullptr;
     quint64 calcGen_ = 1;
+    quint64 contentVersion_ = 0;
     bool calculating_ = false;
     QString filterText_;
     bool filtered_ = false;

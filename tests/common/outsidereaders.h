@@ -5,8 +5,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QStringList>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 
 namespace qktest {
@@ -56,6 +58,27 @@ inline QString pdfPageText(const QString& path, int page) {
              path, QStringLiteral("-")});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The pictures of a PDF as poppler's pdfimages lists them: each one's size
+// in pixels, in page order. Empty (with *error set) when it fails.
+inline QList<QSize> pdfImageSizes(const QString& path, QString* error = nullptr) {
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/pdfimages"), {QStringLiteral("-list"), path});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(p.readAllStandardError()) + p.errorString();
+        return {};
+    }
+    // "page num type width height ..." after two heading lines.
+    QList<QSize> sizes;
+    const QStringList lines = QString::fromLocal8Bit(p.readAllStandardOutput()).split(u'\n');
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].simplified().split(u' ');
+        if (cells.size() > 4 && cells[2] == u"image")
+            sizes << QSize(cells[3].toInt(), cells[4].toInt());
+    }
+    return sizes;
 }
 
 } // namespace qktest

@@ -329,3 +329,37 @@ TEST(DataSetStates, ReadOnlyDataSetRefusesChanges) {
 }
 
 } // namespace
+
+// What a view that shows every row (a chart) needs to know: first() and
+// last() send DataSetChange like a change, so changes count apart.
+TEST(DataSetStates, ContentVersionRisesWithChangesOfTheRowsNotWithMoves) {
+    Traced t;
+    DataSet& ds = *t.ds;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool changes;
+    };
+    const Step steps[] = {
+        {"open", [&] { ds.open(); }, true},
+        {"next", [&] { ds.next(); }, false},
+        {"last", [&] { ds.last(); }, false},
+        {"first", [&] { ds.first(); }, false},
+        {"moveBy past the end", [&] { ds.moveBy(10); ds.moveBy(1); }, false},
+        {"edit", [&] { ds.edit(); }, false},
+        {"field write", [&] { ds.fieldByName("qty")->setAsInteger(5); }, false},
+        {"post", [&] { ds.post(); }, true},
+        {"edit then cancel", [&] { ds.edit(); ds.cancel(); }, true},
+        {"append", [&] { ds.append(); }, true},
+        {"cancel of the append", [&] { ds.cancel(); }, true},
+        {"remove", [&] { ds.remove(); }, true},
+        {"refresh", [&] { ds.refresh(); }, true},
+        {"filter", [&] { ds.setFilter("qty > 10"); ds.setFiltered(true); }, true},
+        {"close", [&] { ds.close(); }, true},
+    };
+    for (const Step& s : steps) {
+        const quint64 before = ds.contentVersion();
+        s.act();
+        EXPECT_EQ(ds.contentVersion() != before, s.changes) << s.what;
+    }
+}
