@@ -70,13 +70,15 @@ int main(int argc, char** argv) {
     if (QGuiApplication::platformName() != u"xcb")
         return fail(QStringLiteral("needs an X server (run it under xvfb-run), not %1").arg(QGuiApplication::platformName()));
 
+    // The window manager frames and places the window, as on a desktop.
     QProcess manager;
     const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (!openbox.isEmpty()) {
-        manager.start(openbox, {});
-        manager.waitForStarted(5000);
-        settle(500);
-    }
+    if (openbox.isEmpty())
+        return fail(QStringLiteral("openbox is not installed (scripts/install-deps installs it)"));
+    manager.start(openbox, {});
+    if (!manager.waitForStarted(5000))
+        return fail(QStringLiteral("openbox did not start: %1").arg(manager.errorString()));
+    settle(500);
 
     auto table = qktest::MemTable::make(QStringLiteral("region:s20,amount:f"));
     for (const auto& [region, amount] : {std::pair{"North", 10}, {"South", 30}, {"East", 60}, {"West", 25}})

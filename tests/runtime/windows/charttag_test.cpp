@@ -382,11 +382,26 @@ struct WindowDoc : Doc {
         load(deck("<datasource name=\"s\" dataset=\"T\">" + body + "</datasource>", "title=\"Sales\""));
         wap.Run();
     }
+    // Runs the body; `look` sees the modal window while it is up, and its
+    // one chart.
+    void runLooking(const QString& body, const std::function<void(QWidget*, chart::ChartView*)>& look);
 };
 
 chart::ChartView* viewIn(QWidget* window) {
     const QList<chart::ChartView*> views = window->findChildren<chart::ChartView*>();
     return views.size() == 1 ? views[0] : nullptr;
+}
+
+void WindowDoc::runLooking(const QString& body, const std::function<void(QWidget*, chart::ChartView*)>& look) {
+    bool looked = false;
+    windows.look = [&](QWidget* window) {
+        looked = true;
+        chart::ChartView* view = viewIn(window);
+        ASSERT_NE(view, nullptr);
+        look(window, view);
+    };
+    run(body);
+    EXPECT_TRUE(looked);
 }
 
 QPieSeries* pieOf(chart::ChartView* view) {
@@ -412,54 +427,39 @@ TEST(ChartTagGui, AChartAfterALabelTakesALineOfItsOwnAtItsSize) {
     WindowDoc d;
     const QFontMetrics fm(CardFont("DejaVu Sans", 10));
     const int w = fm.horizontalAdvance("Name:"), h = fm.height();
-    bool looked = false;
-    d.windows.look = [&](QWidget* window) {
-        looked = true;
-        TCard* c = d.card("c");
-        EXPECT_EQ(c->Pen.markers.lines(),
-                  QStringList({QString("SP=%1").arg(h * 10000 + w), "LABEL=", "BR=", "SP=2000300", "DBCHART="}));
-        EXPECT_EQ(c->Pen.DY, (h + 2) + (200 + 2));
-        auto* form = qobject_cast<TMyForm*>(window);
-        ASSERT_NE(form, nullptr);
-        chart::ChartView* view = viewIn(window);
-        ASSERT_NE(view, nullptr);
-        QLabel* label = form->RecordPanel()->findChild<QLabel*>();
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(rectIn(view, form->RecordPanel()), QRect(0, h + 2, 300, 200));
-        EXPECT_TRUE(label->isVisible());
-        EXPECT_FALSE(rectIn(label, form->RecordPanel()).intersects(rectIn(view, form->RecordPanel())));
-        EXPECT_TRUE(view->isVisible());
-        EXPECT_EQ(pieOf(view)->count(), 3);
-        EXPECT_FALSE(blank(view));
-    };
-    d.run("Name:<dbchart id=\"sales\" width=\"300\" height=\"200\">" + kPie + "</dbchart>");
-    EXPECT_TRUE(looked);
+    d.runLooking("Name:<dbchart id=\"sales\" width=\"300\" height=\"200\">" + kPie + "</dbchart>",
+                 [&](QWidget* window, chart::ChartView* view) {
+                     TCard* c = d.card("c");
+                     EXPECT_EQ(c->Pen.markers.lines(), QStringList({QString("SP=%1").arg(h * 10000 + w), "LABEL=",
+                                                                    "BR=", "SP=2000300", "DBCHART="}));
+                     EXPECT_EQ(c->Pen.DY, (h + 2) + (200 + 2));
+                     QWidget* panel = qobject_cast<TMyForm*>(window)->RecordPanel();
+                     QLabel* label = panel->findChild<QLabel*>();
+                     ASSERT_NE(label, nullptr);
+                     EXPECT_EQ(view->objectName(), "sales");
+                     EXPECT_EQ(rectIn(view, panel), QRect(0, h + 2, 300, 200));
+                     EXPECT_TRUE(label->isVisible());
+                     EXPECT_FALSE(rectIn(label, panel).intersects(rectIn(view, panel)));
+                     EXPECT_TRUE(view->isVisible());
+                     EXPECT_EQ(pieOf(view)->count(), 3);
+                     EXPECT_FALSE(blank(view));
+                 });
     EXPECT_TRUE(d.log.lines().isEmpty());
 }
 
 TEST(ChartTagGui, AChartAloneFillsTheRecordPanel) {
     WindowDoc d;
-    bool looked = false;
-    d.windows.look = [&](QWidget* window) {
-        looked = true;
-        auto* form = qobject_cast<TMyForm*>(window);
-        chart::ChartView* view = viewIn(window);
-        ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->geometry(), form->RecordPanel()->rect());
-        EXPECT_GE(view->width(), 300);
-        EXPECT_FALSE(blank(view));
-    };
-    d.run("<dbchart width=\"300\" height=\"200\">" + kPie + "</dbchart>");
-    EXPECT_TRUE(looked);
+    d.runLooking("<dbchart width=\"300\" height=\"200\">" + kPie + "</dbchart>",
+                 [&](QWidget* window, chart::ChartView* view) {
+                     EXPECT_EQ(view->geometry(), qobject_cast<TMyForm*>(window)->RecordPanel()->rect());
+                     EXPECT_GE(view->width(), 300);
+                     EXPECT_FALSE(blank(view));
+                 });
 }
 
 TEST(ChartTagGui, PostingRefillsTheChartMovingDoesNot) {
     WindowDoc d;
-    bool looked = false;
-    d.windows.look = [&](QWidget* window) {
-        looked = true;
-        chart::ChartView* view = viewIn(window);
-        ASSERT_NE(view, nullptr);
+    d.runLooking("<dbchart>" + kPie + "</dbchart>", [&](QWidget*, chart::ChartView* view) {
         const int fills = view->fillCount();
         db::DataSet& ds = d.sales.ds;
         ds.next();
@@ -479,27 +479,20 @@ TEST(ChartTagGui, PostingRefillsTheChartMovingDoesNot) {
         EXPECT_EQ(pie->slices()[1]->label(), "B");
         ds.remove();
         EXPECT_EQ(pieOf(view)->count(), 2);
-    };
-    d.run("<dbchart>" + kPie + "</dbchart>");
-    EXPECT_TRUE(looked);
+    });
 }
 
 TEST(ChartTagGui, AMissingFieldIsToldOnceAndTheChartStaysEmpty) {
     WindowDoc d;
-    bool looked = false;
-    d.windows.look = [&](QWidget* window) {
-        looked = true;
-        chart::ChartView* view = viewIn(window);
-        ASSERT_NE(view, nullptr);
-        EXPECT_EQ(pieOf(view)->count(), 0);
-        const int fills = view->fillCount();
-        d.wap.SetCurrentLine(7);
-        d.sales.ds.refresh();
-        EXPECT_GT(view->fillCount(), fills);
-        EXPECT_EQ(pieOf(view)->count(), 0);
-    };
-    d.run("\n<dbchart><pieseries xlabelsource=\"zz\"><pievalues valuesource=\"amount\"/></pieseries></dbchart>");
-    EXPECT_TRUE(looked);
+    d.runLooking("\n<dbchart><pieseries xlabelsource=\"zz\"><pievalues valuesource=\"amount\"/></pieseries></dbchart>",
+                 [&](QWidget*, chart::ChartView* view) {
+                     EXPECT_EQ(pieOf(view)->count(), 0);
+                     const int fills = view->fillCount();
+                     d.wap.SetCurrentLine(7);
+                     d.sales.ds.refresh();
+                     EXPECT_GT(view->fillCount(), fills);
+                     EXPECT_EQ(pieOf(view)->count(), 0);
+                 });
     EXPECT_EQ(d.log.lines(), QStringList({"000003=Field 'zz' not found"}));
     EXPECT_EQ(d.shown(), QStringList({"error: Field 'zz' not found"}));
 }
