@@ -192,18 +192,23 @@ bool pie(QChart& chart, const Series& s, const SeriesData& data) {
     series->setName(s.xValuesName);
     series->setPieStartAngle(s.rotationAngle);
     series->setPieEndAngle(s.rotationAngle + 360);
+    // Slices go in at once: each one appended alone makes the series work
+    // out every slice's angle again.
+    QList<QPieSlice*> slices;
+    slices.reserve(qsizetype(data.values.size()));
     int biggest = -1;
     for (size_t i = 0; i < data.values.size(); ++i) {
-        series->append(data.labels.value(qsizetype(i)), data.values[i]);
+        auto* slice = new QPieSlice(data.labels.value(qsizetype(i)), data.values[i]);
+        slice->setLabelVisible(true);
+        slices.append(slice);
         if (biggest < 0 || data.values[i] > data.values[size_t(biggest)])
             biggest = int(i);
     }
-    series->setLabelsVisible(true);
     if (s.explodeBiggest > 0 && biggest >= 0) {
-        QPieSlice* slice = series->slices().at(biggest);
-        slice->setExploded(true);
-        slice->setExplodeDistanceFactor(s.explodeBiggest / 100.0);
+        slices[biggest]->setExploded(true);
+        slices[biggest]->setExplodeDistanceFactor(s.explodeBiggest / 100.0);
     }
+    series->append(slices);
     chart.addSeries(series);
     if (!s.showInLegend)
         hideMarkers(chart, series);
@@ -230,15 +235,20 @@ void barAxes(QChart& chart, QAbstractBarSeries* series, const QStringList& keys,
     series->attachAxis(y);
 }
 
-void showValues(QAbstractBarSeries* series) {
-    series->setLabelsVisible(true);
+// The bars show their values while each has room for one. More bars than
+// that could not be read, and every bar's label is a text item of its own:
+// thousands of bars would take gigabytes.
+constexpr int kLabelRoom = 10;  // pixels of the chart's width per bar
+
+void showValues(QAbstractBarSeries* series, int bars, int chartWidth) {
     series->setLabelsFormat(QStringLiteral("@value"));
+    series->setLabelsVisible(qint64(bars) * kLabelRoom <= chartWidth);
 }
 
 // One bar series: a bar per record, each in a colour of its own. Record i
 // stands in set i mod 12 at its own category and is 0 in the others, so the
 // neighbouring bars always differ and building stays linear in the records.
-bool bars(QChart& chart, const Series& s, const SeriesData& data) {
+bool bars(QChart& chart, const Series& s, const SeriesData& data, int width) {
     const int n = int(data.values.size());
     auto* series = new QStackedBarSeries;
     series->setName(s.xValuesName);
@@ -254,7 +264,7 @@ bool bars(QChart& chart, const Series& s, const SeriesData& data) {
         set->append(values);
         series->append(set);
     }
-    showValues(series);
+    showValues(series, n, width);
     chart.addSeries(series);
     barAxes(chart, series, categories(data.labels, n), low, high);
     // One legend entry for the series.
@@ -279,7 +289,7 @@ bool barGroups(QChart& chart, const Description& d, const Data& data, const std:
         }
         series->append(set);
     }
-    showValues(series);
+    showValues(series, n * int(which.size()), d.size.width());
     chart.addSeries(series);
     barAxes(chart, series, categories(data.series[which.front()].labels, n), low, high);
     bool listed = false;
@@ -309,7 +319,7 @@ void populate(QChart& chart, const Description& d, const Data& data) {
         if (d.series[s].kind == SeriesKind::Pie)
             listed = pie(chart, d.series[s], values) || listed;
         else if (barSeries.size() == 1)
-            listed = bars(chart, d.series[s], values) || listed;
+            listed = bars(chart, d.series[s], values, d.size.width()) || listed;
     }
     if (barSeries.size() > 1) {
         Data padded = data;
@@ -366,14 +376,15 @@ private:
     ChartView* view_;
 };
 
+// The view is made with its chart: a chart the view made itself and then
+// replaced would not be freed.
 ChartView::ChartView(Description d, QWidget* parent)
-    : QChartView(parent), description_(std::move(d)), link_(std::make_unique<Link>(this)) {
+    : QChartView(new QChart, parent), description_(std::move(d)), link_(std::make_unique<Link>(this)) {
     setFrameShape(QFrame::NoFrame);
     setRenderHint(QPainter::Antialiasing);
-    auto* chart = new QChart;
-    setUp(*chart, description_, description_.background.isValid() ? description_.background : palette().color(QPalette::Window));
-    populate(*chart, description_, data_);
-    setChart(chart);
+    setUp(*chart(), description_,
+          description_.background.isValid() ? description_.background : palette().color(QPalette::Window));
+    populate(*chart(), description_, data_);
     resize(description_.size);
 }
 

@@ -228,6 +228,24 @@ TEST(ChartGui, OneBarSeriesGivesEveryRecordItsOwnCategoryAndColour) {
     }
 }
 
+// Each bar's label is a text item of its own: with more bars than the chart
+// has room to label (10 pixels a bar), none is made visible.
+TEST(ChartGui, BarsShowTheirValuesWhileEachHasRoomForOne) {
+    for (const int records : {40, 41}) {
+        Rows rows{};
+        for (int i = 0; i < records; ++i)
+            rows.table->add({QString::number(i), i});
+        rows.ds.refresh();
+        chart::Description d = described({series(SeriesKind::Bar)});
+        d.size = QSize(400, 250);
+        View v(rows, d);
+        auto* s = only<QStackedBarSeries>(v.view.chart());
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->isLabelsVisible(), records == 40) << records;
+        EXPECT_EQ(s->barSets()[0]->count(), records);
+    }
+}
+
 TEST(ChartGui, TwoBarSeriesStandSideBySideOneColourEach) {
     Rows rows{{"A", 10, "1"}, {"B", 30, "2"}};
     chart::Series first = series(SeriesKind::Bar), second = series(SeriesKind::Bar, "note", "note");
