@@ -361,13 +361,7 @@ QVariant Field::convert(const QVariant& in) const {
         if (isNumberVariant(v)) return v.toDouble();
         if (!isText) raise(QString(msg::InvalidDateTime).arg(v.toString()));
         if (txt.trimmed().isEmpty()) return {};
-        std::optional<double> r;
-        const char* err = msg::InvalidDateTime;
-        if (type_ == FieldType::Date) { r = text::strToDate(txt); err = msg::InvalidDate; }
-        else if (type_ == FieldType::Time) { r = text::strToTime(txt); err = msg::InvalidTime; }
-        else r = text::strToDateTime(txt);
-        if (!r) raise(QString(err).arg(txt));
-        return *r;
+        return dateTimeFromText(txt);
     }
     case FieldType::Blob: case FieldType::Graphic: case FieldType::Bytes: case FieldType::VarBytes:
     case FieldType::ParadoxOle: case FieldType::DBaseOle: case FieldType::TypedBinary:
@@ -377,6 +371,22 @@ QVariant Field::convert(const QVariant& in) const {
     default:
         return v;
     }
+}
+
+double Field::dateTimeFromText(const QString& txt) const {
+    // Any of the three fields reads a date, a date and time or a time alone
+    // (the short date and long time formats); a date field keeps the day, a
+    // time field the time of day.
+    const std::optional<double> r = text::strToDateTime(txt);
+    if (!r) {
+        const char* err = type_ == FieldType::Date ? msg::InvalidDate
+                          : type_ == FieldType::Time ? msg::InvalidTime : msg::InvalidDateTime;
+        raise(QString(err).arg(txt));
+    }
+    const double day = std::trunc(*r);
+    if (type_ == FieldType::Date) return day;
+    if (type_ == FieldType::Time) return std::fabs(*r - day);
+    return *r;
 }
 
 QString Field::asString() const {

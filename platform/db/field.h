@@ -120,6 +120,9 @@ public:
     // Converts a value in any QVariant form to this field's storage form;
     // raises the platform's conversion texts.
     QVariant convert(const QVariant& v) const;
+    // A date, time or date-time field's reading of a text (days since
+    // 1899-12-30); raises the field kind's "is not a valid" text.
+    double dateTimeFromText(const QString& text) const;
 
 private:
     friend class DataSet;

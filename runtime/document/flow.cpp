@@ -81,6 +81,10 @@ void TCard::_setvar(xml::Node Node) {
     if (auto* field = qobject_cast<db::Field*>(FindComponentByPath(FWap->DM(), name))) {
         if (db::DataSet* ds = field->dataSet(); ds && ds->state() == db::DataSetState::Browse)
             ds->edit();
+        // A text for a date or time field is compared as the date it reads
+        // as (a text that reads as none raises the field's message).
+        if (field->isDateTimeField() && value.isString())
+            value = var::Variant::fromDate(field->dateTimeFromText(value.rawString()));
         if (var::compare(field->value(), value) != 0)
             field->setValue(value);
         return;

@@ -115,6 +115,11 @@ const AssignCase kAssignCases[] = {
     {FieldType::Date, "2014/08/05", kAug5Midnight, nullptr},
     {FieldType::Date, "2014/13/05", {}, "'2014/13/05' is not a valid date"},
     {FieldType::DateTime, "2014/08/05 10:00", kAug5, nullptr},
+    {FieldType::DateTime, "2014/08/05", kAug5Midnight, nullptr},
+    {FieldType::Date, "2014/08/05 10:00", kAug5Midnight, nullptr},     // the day of a date and time
+    {FieldType::Time, "2014/08/05 10:00", kAug5 - kAug5Midnight, nullptr},  // its time of day
+    {FieldType::Time, "10:00", 10.0 / 24, nullptr},
+    {FieldType::Time, "25:00", {}, "'25:00' is not a valid time"},
     {FieldType::Date, "", QVariant(), nullptr},
     {FieldType::String, "", QString(""), nullptr},   // "" stays a text
 };

@@ -94,3 +94,55 @@ TEST(DeclE2E, DeclaredDataThroughTheRunner) {
 }
 
 } // namespace
+
+namespace {
+
+// setvar on a date, time or date-time field with a text value: the field
+// reads the text in the run's date and time formats and stores that date.
+TEST(DeclE2E, DateFieldsTakeATextInTheRunsFormat) {
+    struct Case {
+        const char* type;
+        const char* ini;   // more settings
+        const char* text;
+        QByteArray out;
+        QString stored;
+        QByteArray err;
+        int status;
+    };
+    const Case cases[] = {
+        {"date", "", "2020/01/31", "<x v=\"2020/01/31\"/>", "2020-01-31", "", 0},
+        {"date", "", "2020/01/31 10:20:30", "<x v=\"2020/01/31\"/>", "2020-01-31", "", 0},
+        {"datetime", "", "2020/01/31 10:20:30", "<x v=\"2020/01/31 10:20:30\"/>", "2020-01-31 10:20:30", "", 0},
+        {"datetime", "", "2020/01/31", "<x v=\"2020/01/31\"/>", "2020-01-31 00:00:00", "", 0},
+        {"time", "", "10:20:30", "<x v=\"1899/12/30 10:20:30\"/>", "10:20:30", "", 0},
+        // the short format's own separator, as the date reader takes it
+        {"date", "DATEFORMAT=dd-mm-yyyy\r\n", "31-01-2020", "<x v=\"31-01-2020\"/>", "2020-01-31", "", 0},
+        {"date", "", "2020/02/30", "", "2019-05-05",
+         "log: 000001='2020/02/30' is not a valid date\ndialog: error: '2020/02/30' is not a valid date\n"
+         "error: '2020/02/30' is not a valid date\n", 1},
+        {"datetime", "", "soon", "", "2019-05-05",
+         "log: 000001='soon' is not a valid date and time\ndialog: error: 'soon' is not a valid date and time\n"
+         "error: 'soon' is not a valid date and time\n", 1},
+    };
+    for (const Case& c : cases) {
+        qktest::SqliteFile db(QStringLiteral("t.db"));
+        db.exec(QStringLiteral("create table people(id integer primary key, born %1)").arg(c.type));
+        db.exec(QStringLiteral("insert into people values (1, '2019-05-05')"));
+        const QString deck = db.dir.filePath(QStringLiteral("deck.wml"));
+        ASSERT_TRUE(testsupport::writeFile(
+            deck, QByteArray("<wml><card id=\"c\" type=\"SUB\"><dbtable name=\"p\" tablename=\"people\">"
+                             "<field fieldname=\"id\"/><field fieldname=\"born\"/></dbtable>"
+                             "<setvar name=\"pborn\" val=\"") +
+                      c.text + "\"/><x v=\"$p.born\"/></card></wml>"));
+        ASSERT_TRUE(testsupport::writeFile(db.dir.filePath(QStringLiteral("quindle.ini")),
+                                           QByteArray("DATABASE=t.db\r\n") + c.ini));
+        const testsupport::WmlrunResult r = testsupport::runWmlrun({deck});
+        const std::string what = std::string(c.type) + " " + c.text;
+        EXPECT_EQ(r.status, c.status) << what << "\n" << r.err.constData();
+        EXPECT_EQ(r.out, c.out) << what;
+        EXPECT_EQ(r.err, c.err) << what;
+        EXPECT_EQ(db.rows(QStringLiteral("select born from people")), QStringList{c.stored}) << what;
+    }
+}
+
+} // namespace

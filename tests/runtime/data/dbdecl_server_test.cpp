@@ -69,4 +69,40 @@ TEST(DbDeclarationServer, InsertAndLookupsUseTheRunsConnection) {
     EXPECT_EQ(SqlDoc::column(named->dataSet(), "id"), QStringList({"1", "2"}));
 }
 
+// setvar with a text on the server's date, date-time and time columns: each
+// field reads it in the run's formats and the posted row holds that value.
+TEST(DbDeclarationServer, DateFieldsTakeATextAndPostIt) {
+    QK_REQUIRE_MARIADB(server);
+    Server db(server);
+    db.conn.execute({QStringLiteral("CREATE TABLE people (id INT PRIMARY KEY, d DATE, dt DATETIME, t TIME)"), {}});
+    db.conn.execute({QStringLiteral("INSERT INTO people VALUES (1, NULL, NULL, NULL)"), {}});
+    SqlDoc doc{QString()};
+    doc.connection = &db.conn;
+    doc.driver = QStringLiteral("MYDAC");
+    const QString kFields = QStringLiteral(
+        "<field fieldname=\"id\"/><field fieldname=\"d\"/><field fieldname=\"dt\"/><field fieldname=\"t\"/>");
+    doc.run(QStringLiteral("<dbtable name=\"p\" tablename=\"people\">") + kFields + QStringLiteral("</dbtable>\n"
+                           "<setvar name=\"pd\" val=\"2020/01/31\"/>\n"
+                           "<setvar name=\"pdt\" val=\"2020/01/31 10:20:30\"/>\n"
+                           "<setvar name=\"pt\" val=\"10:20:30\"/>"));
+    db::DataSet* p = doc.ds("p");
+    ASSERT_TRUE(p && p->active()) << doc.logLines().join('\n').toStdString();
+    if (p->state() != db::DataSetState::Browse)
+        p->post();
+    QSqlQuery q = db.conn.query(
+        {QStringLiteral("SELECT CAST(d AS CHAR), CAST(dt AS CHAR), CAST(t AS CHAR) FROM people"), {}});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), QStringLiteral("2020-01-31"));
+    EXPECT_EQ(q.value(1).toString(), QStringLiteral("2020-01-31 10:20:30"));
+    EXPECT_EQ(q.value(2).toString(), QStringLiteral("10:20:30"));
+
+    try {
+        doc.run(QStringLiteral("<dbtable name=\"p\" tablename=\"people\">") + kFields + QStringLiteral("</dbtable>\n"
+                               "<setvar name=\"pd\" val=\"2020/02/30\"/>"));
+        FAIL() << "a date that does not exist was taken";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(e.message, QStringLiteral("'2020/02/30' is not a valid date"));
+    }
+}
+
 } // namespace
