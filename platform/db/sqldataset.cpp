@@ -1,6 +1,7 @@
 #include "platform/db/sqldataset.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -33,6 +34,21 @@ QString firstFromTable(const QString& sql) {
     QString t = m.captured(1);
     t.remove(u'`').remove(u'[').remove(u']').remove(u'"');
     return t;
+}
+
+// Result columns of the same name (ignoring case) each stay a field of their
+// own: the first keeps the name, a later one becomes NAME_1, NAME_2, ... with
+// its own spelling, skipping the names given so far.
+void nameColumnsApart(std::vector<FieldDef>& defs) {
+    QSet<QString> taken;
+    taken.reserve(qsizetype(defs.size()));
+    for (FieldDef& d : defs) {
+        QString name = d.name;
+        for (int n = 1; taken.contains(name.toCaseFolded()); ++n)
+            name = d.name + u'_' + QString::number(n);
+        d.name = name;
+        taken.insert(name.toCaseFolded());
+    }
 }
 
 } // namespace
@@ -85,6 +101,7 @@ void SqlDataSet::fetch(const Statement& s, const Target* catalogue, std::vector<
             defs.push_back(c.dialect().fromRecordField(f));
         }
     }
+    nameColumnsApart(defs);
     rows.clear();
     const int n = int(defs.size());
     std::vector<FieldType> types(defs.size());

@@ -302,6 +302,35 @@ TEST(MariaDbQueryServer, LiveQueryPostsToTheFirstFieldsTable) {
     EXPECT_EQ(q.fieldByName("name")->asString(), "Smith");   // read back through the join
 }
 
+// Columns of the same name are fields of their own: the first keeps the
+// name, later ones are NAME_1, NAME_2, ...; only the first belongs to the
+// updating table.
+TEST(MariaDbQueryServer, ColumnsOfTheSameNameAreFieldsApart) {
+    QK_REQUIRE_MARIADB(server);
+    MariaDb db(server);
+    db.exec("CREATE TABLE c (id INT PRIMARY KEY, name VARCHAR(20))");
+    db.exec("CREATE TABLE o (id INT PRIMARY KEY, cust INT, name VARCHAR(20))");
+    db.exec("INSERT INTO c VALUES (7, 'Smith')");
+    db.exec("INSERT INTO o VALUES (1, 7, 'pen')");
+    Query q;
+    q.connection = db.conn.get();
+    q.sql = "SELECT o.id, o.name, c.id, c.name, 5 AS ID, 6 AS id_1 FROM o JOIN c ON c.id = o.cust";
+    q.live = true;
+    q.open();
+    EXPECT_EQ(q.fieldNames(), QStringList({"id", "name", "id_1", "name_1", "ID_2", "id_1_1"}));
+    QStringList values;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        values << q.field(i)->asString();
+    EXPECT_EQ(values, QStringList({"1", "pen", "7", "Smith", "5", "6"}));
+    EXPECT_EQ(q.fieldByName("ID_1")->asInteger(), 7);   // by its name, ignoring case
+    EXPECT_TRUE(q.fieldByName("id_1")->readOnly);
+    q.edit();
+    q.fieldByName("name")->setValue("ink");
+    q.post();
+    EXPECT_EQ(db.scalar("SELECT name FROM o").toString(), "ink");
+    EXPECT_EQ(db.scalar("SELECT name FROM c").toString(), "Smith");
+}
+
 TEST(MariaDbConnectionServer, WrongPasswordFailsWithoutShowingIt) {
     QK_REQUIRE_MARIADB(server);
     // one server serves every test program of a run: a user name of our own

@@ -146,3 +146,29 @@ TEST(DeclE2E, DateFieldsTakeATextInTheRunsFormat) {
 }
 
 } // namespace
+
+namespace {
+
+// Every result column is a field: FIELDS[n] reads column n, and a later
+// column of a name already given is reached as NAME_1, NAME_2, ...
+TEST(DeclE2E, ColumnsOfTheSameNameAreFieldsOfTheirOwn) {
+    qktest::SqliteFile db(QStringLiteral("t.db"));
+    for (const char* sql : kSchema)
+        db.exec(QString::fromUtf8(sql));
+    const QString deck = db.dir.filePath(QStringLiteral("deck.wml"));
+    ASSERT_TRUE(testsupport::writeFile(
+        deck, "<wml><card id=\"c\" type=\"SUB\">\n"
+              "<dbquery name=\"q\"><![CDATA[select 1 as a, 2 as A, 3 as a]]></dbquery>\n"
+              "<x v=\"$(q.FIELDS[0]) $(q.FIELDS[1]) $(q.FIELDS[2]) $(q.a) $(q.a_1) $(q.A_2)\"/>\n"
+              "<dbquery name=\"j\"><![CDATA[select * from orders join customers "
+              "on customers.custno = orders.custno where id = 3]]></dbquery>\n"
+              "<y v=\"$(j.id) $(j.custno) $(j.custno_1) $(j.name) $(j.FIELDS[3])\"/>\n"
+              "</card></wml>"));
+    ASSERT_TRUE(testsupport::writeFile(db.dir.filePath(QStringLiteral("quindle.ini")), "DATABASE=t.db\r\n"));
+    const testsupport::WmlrunResult r = testsupport::runWmlrun({deck});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "<x v=\"1 2 3 1 2 3\"/><y v=\"3 2 2 Bob 2\"/>");
+    EXPECT_EQ(r.err, "");
+}
+
+} // namespace
