@@ -4,6 +4,7 @@
 #include "calc/mysys.h"
 #include "platform/component/component.h"
 #include "platform/db/dataset.h"
+#include "platform/rtl/inputlimits.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/strings/stringlist.h"
@@ -530,6 +531,19 @@ void TParser::Term() {
 }
 
 void TParser::Factor() {
+    // Every nesting (parentheses, arguments, indexes, lists, NOT) comes back
+    // through here; beyond the bound the rest of the text is dropped, as
+    // after a scanning error, instead of overflowing the stack.
+    if (FDepth >= limits::kExpressionDepth) {
+        SetError(QStringLiteral("Expression nested too deep"));
+        windDown();
+        return;
+    }
+    ++FDepth;
+    const struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{FDepth};
     switch (FToken) {
     case tcIdentifier:
         Identifier();

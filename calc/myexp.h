@@ -188,6 +188,7 @@ private:
     bool FNumberHasDot = false;
     TExprToken FToken = tcEnd;
     TExprToken FPrevToken = tcEnd;
+    int FDepth = 0;  // operands open inside one another (Factor)
     QString FError;
     var::Variant FValue;
 

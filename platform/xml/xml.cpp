@@ -1,6 +1,7 @@
 #include "platform/xml/xml.h"
 
 #include "platform/codepage/codepage.h"
+#include "platform/rtl/inputlimits.h"
 #include "platform/xml/markup.h"
 
 #include <pugixml.hpp>
@@ -208,12 +209,10 @@ struct Document::Impl {
             return true;
         }
 
-        bool checkElement(pugi::xml_node e) {
-            const ptrdiff_t off = e.offset_debug();
-            if (off < 0 || size_t(off) >= limit)
-                return true;
+        // An element's start tag: its attribute names and values.
+        bool checkStartTag(pugi::xml_node e) {
             std::vector<detail::AttrSpan> spans;
-            detail::scanStartTag(d.text, size_t(off), &spans);
+            detail::scanStartTag(d.text, size_t(e.offset_debug()), &spans);
             pugi::xml_attribute attr = e.first_attribute();
             for (size_t k = 0; k < spans.size(); ++k) {
                 const auto& s = spans[k];
@@ -226,19 +225,12 @@ struct Document::Impl {
                     return false;
                 attr = attr.next_attribute();
             }
-            for (pugi::xml_node c = e.first_child(); c; c = c.next_sibling())
-                if (!checkContent(c))
-                    return false;
             return true;
         }
 
-        bool checkContent(pugi::xml_node c) {
-            const ptrdiff_t off = c.offset_debug();
-            if (off >= 0 && size_t(off) >= limit)
-                return false;
+        // A node that holds no element: text, CDATA, a comment.
+        bool checkLeaf(pugi::xml_node c, ptrdiff_t off) {
             switch (c.type()) {
-            case pugi::node_element:
-                return checkElement(c);
             case pugi::node_pcdata: {
                 if (off < 0)
                     return true;
@@ -255,6 +247,46 @@ struct Document::Impl {
             default:
                 return true;
             }
+        }
+
+        // The root element and everything in it, in document order, without
+        // recursion: the depth of a deck is bounded here, with a position,
+        // for the walks that come after the load.
+        bool checkElement(pugi::xml_node root) {
+            const ptrdiff_t rootOff = root.offset_debug();
+            if (rootOff < 0 || size_t(rootOff) >= limit)
+                return true;
+            if (!checkStartTag(root))
+                return false;
+            std::vector<pugi::xml_node> open{root};  // the element path down to the current node
+            pugi::xml_node c = root.first_child();
+            while (!open.empty()) {
+                if (!c) {
+                    c = open.back().next_sibling();
+                    open.pop_back();
+                    continue;
+                }
+                const ptrdiff_t off = c.offset_debug();
+                if (off >= 0 && size_t(off) >= limit)
+                    return false;
+                if (c.type() != pugi::node_element) {
+                    if (!checkLeaf(c, off))
+                        return false;
+                    c = c.next_sibling();
+                    continue;
+                }
+                if (off < 0) {
+                    c = c.next_sibling();
+                    continue;
+                }
+                if (open.size() >= size_t(limits::kMarkupDepth))
+                    return fail(size_t(off) - 1, QStringLiteral("Elements nested too deep"));
+                if (!checkStartTag(c))
+                    return false;
+                open.push_back(c);
+                c = c.first_child();
+            }
+            return true;
         }
 
         bool run(pugi::xml_node document) {

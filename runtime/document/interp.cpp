@@ -4,6 +4,7 @@
 // expressions and guards.
 #include "calc/myexp.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/inputlimits.h"
 #include "platform/rtl/strutils.h"
 #include "runtime/document/mywap.h"
 
@@ -129,6 +130,18 @@ bool TCard::ParseStatement(xml::Node Node) {
         _label(Node);
         break;
     case xml::NodeKind::Element: {
+        // Statements inside one another recurse through here, across event
+        // blocks too; the bound ends the run with an error under the line of
+        // the statement that went past it, instead of overflowing the stack.
+        if (FWap->StatementDepth >= limits::kStatementDepth) {
+            TakeLine(Node);
+            throw ERuntimeError(QStringLiteral("statements nested too deep"));
+        }
+        ++FWap->StatementDepth;
+        const struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{FWap->StatementDepth};
         const auto& table = handlers();
         const auto it = table.find(Node.nameUtf8());
         (this->*(it == table.end() ? &TCard::ParseHTML : it->second))(Node);

@@ -806,6 +806,9 @@ public:
         QElapsedTimer last_;
     };
 
+    // Statements running inside one another (ParseStatement), event blocks
+    // included.
+    int StatementDepth = 0;
     // Event blocks running inside one another (dataset events re-enter).
     int EventDepth = 0;
     static constexpr int kEventDepthLimit = 256;

@@ -1,6 +1,7 @@
 #include "calc/myexp.h"
 
 #include "evalcase.h"
+#include "platform/rtl/inputlimits.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -265,6 +266,27 @@ TEST_F(Parser, ValueKeepsTheLastSuccessAndErrorIsPerEvaluation) {
     EXPECT_EQ(p.Value(), Variant(42));
     expectOutcome(evaluate(p, "1"), val(1));
     EXPECT_TRUE(p.Error().isEmpty());
+}
+
+// Operands inside one another are bounded: at the bound the expression
+// evaluates, one level more records the error, whatever the nesting is made
+// of; the bound counts per evaluation, also after one that raised midway.
+TEST_F(Parser, NestingIsBoundedPerEvaluation) {
+    const int n = limits::kExpressionDepth;
+    auto wrap = [](const QString& open, const QString& inner, const QString& close, int times) {
+        return open.repeated(times) + inner + close.repeated(times);
+    };
+    run(p, {
+        {wrap("(", "1", ")", n - 1), val(1)},  // the innermost operand is a level of its own
+        {wrap("(", "1", ")", n), err("Expression nested too deep")},
+        {wrap("LEN(", "'ab'", ")", n - 1), val(1)},
+        {wrap("LEN(", "'ab'", ")", n), err("Expression nested too deep")},
+        {wrap("[", "1", "]", n), err("Expression nested too deep")},
+        {wrap("NOT ", "0", "", n), err("Expression nested too deep")},
+        {"1+" + wrap("(", "1", ")", n) + "+X", err("Expression nested too deep")},  // the first error wins
+        {wrap("(", "'x'+1", ")", n - 2), raises("Could not convert variant of type (UnicodeString) into type (Double)")},
+        {wrap("(", "1", ")", n - 1), val(1)},
+    });
 }
 
 } // namespace

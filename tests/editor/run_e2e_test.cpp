@@ -91,6 +91,45 @@ TEST_F(RunCommandE2E, ErrorRaisedOutOfTheRunIsLoggedAndShownOnce) {
     EXPECT_EQ(asked(), QStringList({"error: card without id"}));
 }
 
+// Nesting a hundred thousand levels deep ends the run with its message and
+// leaves the editor and another tab's unsaved text as they were.
+TEST_F(RunCommandE2E, DeepNestingEndsTheRunNotTheEditor) {
+    struct Case {
+        const char* what;
+        QByteArray deck;
+        QStringList log;
+        QStringList shown;
+    };
+    auto nested = [](const QByteArray& open, const QByteArray& close, int n) {
+        return "<wml>\n<card id=\"a\" type=\"sub\">\n" + (open + '\n').repeated(n) + close.repeated(n) +
+               "\n</card>\n</wml>\n";
+    };
+    const Case cases[] = {
+        {"elements", nested("<q>", "</q>", 100000), {}, {"error: " + path("deck.wml") + ":5001:1: Elements nested too deep"}},
+        {"statements", nested("<b>", "</b>", 600), {"000503=statements nested too deep"},
+         {"error: statements nested too deep"}},
+        {"an expression",
+         "<wml>\n<card id=\"a\" type=\"sub\">\n<x v=\"$(" + QByteArray(100000, '(') + "1" + QByteArray(100000, ')') +
+             ")\"/>\n</card>\n</wml>\n",
+         {"000003=Expression nested too deep"}, {}},
+    };
+    start();
+    trigger("FileNewCmd");
+    DocumentPanel* unsaved = form->DockPanel();
+    unsaved->view()->setText("unsaved work");
+    ASSERT_TRUE(testsupport::writeFile(path("quindle.ini"), "DRIVER=DBX\n"));
+    for (const Case& c : cases) {
+        answers();
+        openAndRun(c.deck);
+        EXPECT_EQ(outputLines(), c.log) << c.what;
+        EXPECT_EQ(asked(), c.shown) << c.what;
+        EXPECT_EQ(form->ActiveRun(), nullptr) << c.what;
+    }
+    ASSERT_TRUE(form->Panels().contains(unsaved));
+    EXPECT_EQ(unsaved->view()->text(), "unsaved work");
+    EXPECT_TRUE(unsaved->view()->isModified());
+}
+
 TEST_F(RunCommandE2E, NewDocumentTakesTheSettingsFileOfTheCurrentDirectory) {
     start();
     trigger("FileNewCmd");

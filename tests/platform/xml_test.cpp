@@ -1,4 +1,5 @@
 #include "platform/xml/xml.h"
+#include "platform/rtl/inputlimits.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -109,6 +110,30 @@ TEST(XmlDocument, RefusesWhatAnXml10ParserRefusesWithItsPosition) {
         EXPECT_FALSE(doc.isActive());
         EXPECT_TRUE(doc.documentElement().isNull());
     }
+}
+
+// Elements inside one another load up to the bound; the first one past it
+// is refused at its "<", and the checks of the elements before it and of
+// their siblings after the nesting still run.
+TEST(XmlDocument, NestingBeyondTheBoundIsRefusedAtThePositionOfTheElement) {
+    const int n = limits::kMarkupDepth;
+    auto deck = [](int depth, const QString& after) {
+        return QStringLiteral("<a>").repeated(depth) + QStringLiteral("</a>").repeated(depth - 1) + after +
+               QStringLiteral("</a>");
+    };
+    xml::Document doc;
+    xml::LoadError err;
+    EXPECT_TRUE(doc.loadFromString(deck(n, QString()), &err)) << err.message.toStdString();
+    EXPECT_FALSE(doc.loadFromString(deck(n, QStringLiteral("<b x='1' x='2'/>")), &err));
+    EXPECT_EQ(err.message, QStringLiteral("Duplicate attribute 'x'"));
+    EXPECT_FALSE(doc.loadFromString(deck(n + 1, QString()), &err));
+    EXPECT_EQ(err.message, QStringLiteral("Elements nested too deep"));
+    EXPECT_EQ(err.line, 1);
+    EXPECT_EQ(err.column, 3 * n + 1);
+    EXPECT_FALSE(doc.loadFromString(QStringLiteral("<a>\n").repeated(100000) + QStringLiteral("</a>").repeated(100000), &err));
+    EXPECT_EQ(err.message, QStringLiteral("Elements nested too deep"));
+    EXPECT_EQ(err.line, n + 1);
+    EXPECT_EQ(err.column, 1);
 }
 
 TEST(XmlDocument, FailedLoadEmptiesAnEarlierDocument) {

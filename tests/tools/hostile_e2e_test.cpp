@@ -1,0 +1,105 @@
+// Decks that ask too much of the runner: nesting a hundred thousand levels
+// deep in the markup, the statements and an expression. Each ends with its
+// own error and exit status, never with a signal.
+#include "common/sqlite_file.h"
+#include "common/wmlrun_process.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray kHead = "<wml>\n<card id=\"c\" type=\"SUB\">\n";
+const QByteArray kTail = "</card>\n</wml>\n";
+
+// n elements inside one another, each start tag on a line of its own from
+// line 3 on.
+QByteArray nested(const QByteArray& open, const QByteArray& close, int n, const QByteArray& inner = "x") {
+    QByteArray deck = kHead;
+    deck.reserve(kHead.size() + n * (open.size() + close.size() + 1) + inner.size() + kTail.size());
+    for (int i = 0; i < n; ++i)
+        deck += open + '\n';
+    deck += inner;
+    for (int i = 0; i < n; ++i)
+        deck += close;
+    return deck + '\n' + kTail;
+}
+
+QByteArray repeated(const QByteArray& part, int n) {
+    QByteArray out;
+    out.reserve(part.size() * n);
+    for (int i = 0; i < n; ++i)
+        out += part;
+    return out;
+}
+
+struct NestingCase {
+    const char* what;
+    QByteArray deck;
+    int status;
+    QByteArray out;
+    QByteArray err;  // after "wmlrun: PATH:" when the status is 2
+};
+
+TEST(HostileE2E, DeepNestingEndsWithItsErrorNeverASignal) {
+    // An element at depth 5001 (line 5001: the root and the card are 1 and 2).
+    const QByteArray tooDeep = "5001:1: Elements nested too deep\n";
+    const QByteArray statements =
+        "log: 000503=statements nested too deep\ndialog: error: statements nested too deep\n"
+        "error: statements nested too deep\n";
+    const QByteArray parens = repeated("(", 100000) + "1" + repeated(")", 100000);
+    const QByteArray calls = repeated("abs(", 100000) + "1" + repeated(")", 100000);
+    const QByteArray nots = repeated("not ", 100000) + "0";
+    const NestingCase cases[] = {
+        {"elements", nested("<q>", "</q>", 100000), 2, "", tooDeep},
+        {"bold text", nested("<b>", "</b>", 100000), 2, "", tooDeep},
+        {"if statements", nested("<if cnd=\"1\">", "</if>", 100000), 2, "", tooDeep},
+        // Below the markup's bound, above the statements': the 501st raises.
+        {"bold text that loads", nested("<b>", "</b>", 600), 1, repeated("<b>", 500), statements},
+        {"if statements that load", nested("<if cnd=\"1\">", "</if>", 600), 1, "", statements},
+        {"parentheses", kHead + "<x v=\"$(" + parens + ")\"/>\n<y/>\n" + kTail, 0,
+         "<font color=\"#ff0000\">@</font><x v=\"\"/><y/>", "log: 000003=Expression nested too deep\n"},
+        {"calls", kHead + "<x v=\"$(" + calls + ")\"/>\n<y/>\n" + kTail, 0,
+         "<font color=\"#ff0000\">@</font><x v=\"\"/><y/>", "log: 000003=Expression nested too deep\n"},
+        {"not", kHead + "<x v=\"$(" + nots + ")\"/>\n" + kTail, 0, "<font color=\"#ff0000\">@</font><x v=\"\"/>",
+         "log: 000003=Expression nested too deep\n"},
+        {"a guard", kHead + "<if cnd=\"" + parens + "\"><x/></if>\n<y/>\n" + kTail, 0,
+         "<p>Expression nested too deep</p><y/>", ""},
+        {"deep but inside the bounds", nested("<b>", "</b>", 400, "<x v=\"$(" + repeated("abs(", 400) + "-1" +
+                                                                   repeated(")", 400) + ")\"/>"),
+         0, repeated("<b>", 400) + "<x v=\"1\"/>" + repeated("</b>", 400), ""},
+    };
+    for (const NestingCase& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deck.wml");
+        ASSERT_TRUE(testsupport::writeFile(path, c.deck));
+        const testsupport::WmlrunResult r = testsupport::runWmlrun({path});
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err.left(300).constData();
+        EXPECT_EQ(r.out, c.out) << c.what;
+        if (c.status == 2)
+            EXPECT_EQ(r.err, "wmlrun: " + path.toUtf8() + ":" + c.err) << c.what;
+        else
+            EXPECT_EQ(r.err, c.err) << c.what;
+    }
+}
+
+// An expression that comes from the data: a field holding a hundred thousand
+// parentheses, evaluated by setvar, is an evaluation error like any other.
+TEST(HostileE2E, DeepExpressionFromAField) {
+    qktest::SqliteFile db(QStringLiteral("t.db"));
+    db.exec(QStringLiteral("create table t (id integer primary key, expr text)"));
+    db.conn->execute({QStringLiteral("insert into t values (1, ?)"),
+                      {QString(100000, u'(') + u'1' + QString(100000, u')')}});
+    const QString deck = db.dir.filePath(QStringLiteral("deck.wml"));
+    ASSERT_TRUE(testsupport::writeFile(deck, kHead + "<dbtable name=\"t\" tablename=\"t\"/>\n"
+                                                     "<setvar name=\"v\" value=\"$t.expr\"/>\n"
+                                                     "<y v=\"[$v]\"/>\n" +
+                                                 kTail));
+    ASSERT_TRUE(testsupport::writeFile(db.dir.filePath(QStringLiteral("quindle.ini")), "DATABASE=t.db\r\n"));
+    const testsupport::WmlrunResult r = testsupport::runWmlrun({deck});
+    EXPECT_EQ(r.status, 0) << r.err.left(300).constData();
+    EXPECT_EQ(r.out, "<font color=\"#ff0000\">@</font><y v=\"[]\"/>");
+    EXPECT_EQ(r.err, "log: 000004=Expression nested too deep\n");
+}
+
+} // namespace
