@@ -144,7 +144,11 @@ db::DataSet* TCard::CreateQuery(const sqlsubst::Template& Sql, const QString& Na
             run->Warnings = compiled.warnings;
         }
         q->close();
-        q->open();
+        // The declaration opens the query once more. Inside an event block
+        // of the query itself that open is the only one: two opens, each
+        // raising the event again, would double the blocks at every level.
+        if (!FWap->InEventOf(q))
+            q->open();
         return q;
     }
     auto* q = FWap->DM()->create<TRunQuery>(Name);

@@ -5,6 +5,7 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "runtime/document/mywap.h"
+#include "runtime/document/scopeguard.h"
 
 #include <QPointer>
 #include <QStringView>
@@ -40,8 +41,12 @@ const DataSetEvent kDataSetEvents[] = {
 // its datasets (a document torn down) leaves handlers that do nothing.
 db::DataSet::Handler handlerOf(TCard* card, DataSetMember member) {
     return [card = QPointer<TCard>(card), member](db::DataSet& ds) {
-        if (card)
-            (card->*member)(ds);
+        if (!card)
+            return;
+        std::vector<const QObject*>& running = card->FWap->EventDataSets;
+        running.push_back(&ds);
+        const Finally leave([&running] { running.pop_back(); });
+        (card->*member)(ds);
     };
 }
 

@@ -839,6 +839,13 @@ public:
     // and the steps after it do not run.
     void SetUpSheet(sheet::Worksheet& Sheet) const;
 
+    // The datasets whose event blocks are running, innermost last: a query
+    // declared again inside an event of its own opens once (see CreateQuery).
+    std::vector<const QObject*> EventDataSets;
+    bool InEventOf(const QObject* dataSet) const {
+        return std::find(EventDataSets.begin(), EventDataSets.end(), dataSet) != EventDataSets.end();
+    }
+
 private:
     void RegisterCards(xml::Node node);
     void loaded(bool ok, const xml::LoadError& error);

@@ -1,6 +1,7 @@
 // Decks that ask too much of the runner: nesting a hundred thousand levels
-// deep in the markup, the statements and an expression. Each ends with its
-// own error and exit status, never with a signal.
+// deep in the markup, the statements and an expression, event blocks that
+// declare their own query again. Each ends with its own error and exit
+// status, never with a signal.
 #include "common/sqlite_file.h"
 #include "common/wmlrun_process.h"
 
@@ -100,6 +101,47 @@ TEST(HostileE2E, DeepExpressionFromAField) {
     EXPECT_EQ(r.status, 0) << r.err.left(300).constData();
     EXPECT_EQ(r.out, "<font color=\"#ff0000\">@</font><y v=\"[]\"/>");
     EXPECT_EQ(r.err, "log: 000004=Expression nested too deep\n");
+}
+
+// A query declared again in its own afterscroll block: each level opens it
+// once, so the chain ends at the event limit, logged once, in time linear
+// in the limit. Outside its own events a declaration still opens twice.
+TEST(HostileE2E, AQueryDeclaredInItsOwnEventEndsAtTheLimit) {
+    struct Case {
+        const char* what;
+        QByteArray body;
+        QByteArray out;
+        QByteArray err;
+    };
+    const Case cases[] = {
+        {"declared again in its own event",
+         "<dbquery name=\"q\"><![CDATA[select id from people]]><onevent type=\"afterscroll\">"
+         "<setvar name=\"n\" value=\"n+1\"/>"
+         "<dbquery name=\"q\"><![CDATA[select id from people where id > 0]]></dbquery></onevent></dbquery>\n"
+         "<x n=\"$n\"/>\n",
+         "<x n=\"256\"/>", "log: 000004=event recursion limit reached\n"},
+        {"declared again outside its events",
+         "<dbquery name=\"q\"><![CDATA[select id from people]]><onevent type=\"afterscroll\">"
+         "<setvar name=\"n\" value=\"n+1\"/></onevent></dbquery>\n"
+         "<x n=\"$n\"/>\n"
+         "<dbquery name=\"q\"><![CDATA[select id from people where id > 1]]></dbquery>\n"
+         "<x n=\"$n\" id=\"$q.id\"/>\n",
+         "<x n=\"1\"/><x n=\"3\" id=\"2\"/>", ""},
+    };
+    for (const Case& c : cases) {
+        qktest::SqliteFile db(QStringLiteral("t.db"));
+        db.exec(QStringLiteral("create table people (id integer primary key)"));
+        db.exec(QStringLiteral("insert into people values (1), (2)"));
+        const QString deck = db.dir.filePath(QStringLiteral("deck.wml"));
+        ASSERT_TRUE(testsupport::writeFile(deck, kHead + "<setvar name=\"n\" val=\"0\"/>\n" + c.body + kTail));
+        ASSERT_TRUE(testsupport::writeFile(db.dir.filePath(QStringLiteral("quindle.ini")), "DATABASE=t.db\r\n"));
+        testsupport::WmlrunUsage used;
+        const testsupport::WmlrunResult r = testsupport::runWmlrunMeasured({deck}, used);
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err.left(300).constData();
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_LT(used.cpuMs, 1000) << c.what;
+    }
 }
 
 } // namespace
