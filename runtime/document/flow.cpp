@@ -303,7 +303,10 @@ void TCard::_timer(xml::Node Node) {
             return;
         FWap->RunEvent([this] { DoTimer(); });
     });
-    FTimer->start();
+    // The platform's timer does not fire at interval 0 (Qt's would fire on
+    // every pass of the event loop).
+    if (interval > 0)
+        FTimer->start();
 }
 
 void TCard::_newpage(xml::Node Node) {

@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
@@ -412,11 +414,16 @@ TEST(Timer, OneTimerPerCardInTenthsOfASecond) {
     struct Case {
         const char* body;
         int interval;
+        bool fires;
     } cases[] = {
-        {"<timer value=\"10\"/>", 1000},
-        {"<timer value=\"5\"/>", 500},
-        {"<timer value=\"2.5\"/>", 250},
-        {"<timer/>", 0},
+        {"<timer value=\"10\"/>", 1000, true},
+        {"<timer value=\"5\"/>", 500, true},
+        {"<timer value=\"2.5\"/>", 250, true},
+        {"<timer value=\"0.1\"/>", 10, true},
+        // interval 0: the timer exists and never fires
+        {"<timer/>", 0, false},
+        {"<timer value=\"0\"/>", 0, false},
+        {"<timer value=\"0.004\"/>", 0, false},
     };
     for (const auto& c : cases) {
         Doc doc;
@@ -425,8 +432,20 @@ TEST(Timer, OneTimerPerCardInTenthsOfASecond) {
         QTimer* t = doc.card("c")->FTimer;
         ASSERT_NE(t, nullptr) << c.body;
         EXPECT_EQ(t->interval(), c.interval) << c.body;
-        EXPECT_TRUE(t->isActive()) << c.body;
+        EXPECT_EQ(t->isActive(), c.fires) << c.body;
         EXPECT_EQ(doc.wap.HTML, "") << c.body;
+        if (c.interval <= 10) {
+            int ticks = 0;
+            QObject::connect(t, &QTimer::timeout, [&ticks] { ++ticks; });
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 100)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (c.fires)
+                EXPECT_GT(ticks, 0) << c.body;
+            else
+                EXPECT_EQ(ticks, 0) << c.body;
+        }
     }
     Doc doc;
     doc.load(deck("<timer value=\"10\"/>"));
