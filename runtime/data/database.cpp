@@ -228,10 +228,15 @@ void TCard::CloseTables() {
                 ds->post();
             if (!alive)
                 continue;
+            // Closed and freed while still registered: the blocks its close
+            // runs (a state change) find it by name; the entry goes last.
+            ds->close();
+            if (!alive)
+                continue;
             const int at = sets.indexOfObject(ds);
-            if (at >= 0)
-                sets.remove(at);
             release(ds);
+            if (at >= 0 && at < sets.count() && !sets.object(at))
+                sets.remove(at);
         }
         while (lup.count() > LupPos) {
             const int last = lup.count() - 1;

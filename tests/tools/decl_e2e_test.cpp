@@ -172,3 +172,29 @@ TEST(DeclE2E, ColumnsOfTheSameNameAreFieldsOfTheirOwn) {
 }
 
 } // namespace
+
+namespace {
+
+// The card's end posts and closes its datasets before their entries go: a
+// state-change block that reads the dataset's STATE finds it, and an
+// inactive dataset's STATE is empty.
+TEST(DeclE2E, StateChangeBlocksFindTheDataSetWhileTheCardClosesIt) {
+    qktest::SqliteFile db(QStringLiteral("t.db"));
+    db.exec(QStringLiteral("create table people (id integer primary key)"));
+    db.exec(QStringLiteral("insert into people values (1)"));
+    const QString deck = db.dir.filePath(QStringLiteral("deck.wml"));
+    ASSERT_TRUE(testsupport::writeFile(
+        deck, "<wml>\n<card id=\"c\" type=\"SUB\">\n"
+              "<function id=\"statechange\"><x s=\"[$(p.STATE)]\"/></function>\n"
+              "<dbtable name=\"p\" tablename=\"people\"><field fieldname=\"id\"/></dbtable>\n"
+              "<datasource name=\"s\" dataset=\"p\" onstatechange=\"1\"><setvar name=\"pid\" val=\"7\"/></datasource>\n"
+              "<y/>\n</card>\n</wml>\n"));
+    ASSERT_TRUE(testsupport::writeFile(db.dir.filePath(QStringLiteral("quindle.ini")), "DATABASE=t.db\r\n"));
+    const testsupport::WmlrunResult r = testsupport::runWmlrun({deck});
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "<x s=\"[EDIT]\"/><y/><x s=\"[BROWSE]\"/><x s=\"[]\"/>");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(db.rows(QStringLiteral("select id from people")), QStringList{"7"});
+}
+
+} // namespace
