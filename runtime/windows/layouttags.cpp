@@ -53,7 +53,13 @@ void TCard::_label(xml::Node Node) {
         }
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setText(text);
-        label->resize(w, Measurer->textHeight(FLabelFont, text));
+        // The platform's label keeps its height (auto-size off): a line end
+        // that closes the text, as in text written up to a closing tag on its
+        // own line, does not make it a line taller.
+        qsizetype lines = text.size();
+        while (lines > 0 && (text[lines - 1] == u'\n' || text[lines - 1] == u'\r'))
+            --lines;
+        label->resize(w, Measurer->textHeight(FLabelFont, text.left(lines)));
         Pen.placeLabel(layout::widgetItem(label), w);
         return;
     }

@@ -117,6 +117,43 @@ TEST(CardWindowGui, ModalCardGetsTheGeometryOfItsLayout) {
     EXPECT_TRUE(openForms().isEmpty());
 }
 
+// Text written up to a closing tag on a line of its own ends with a line
+// break: the window and its labels are laid out as without it, each label
+// one line high on the line it shares.
+TEST(CardWindowGui, ALineEndClosingATextAddsNoLine) {
+    struct Layout {
+        QSize window;
+        QRect bold, plain;
+    };
+    auto layoutOf = [](const QString& body) {
+        Layout out;
+        WindowDoc d;
+        d.host.look = [&](QWidget* window) {
+            auto* form = qobject_cast<TMyForm*>(window);
+            ASSERT_NE(form, nullptr);
+            out.window = form->size();
+            QLabel* bold = labelWithText(form->RecordPanel(), "Bold");
+            ASSERT_NE(bold, nullptr);
+            out.bold = rectIn(bold, form->RecordPanel());
+            for (QLabel* l : form->RecordPanel()->findChildren<QLabel*>())
+                if (l->text().startsWith("plain"))
+                    out.plain = rectIn(l, form->RecordPanel());
+        };
+        d.run(body, "title=\"t\"");
+        flushDeletes();
+        return out;
+    };
+    const Layout plain = layoutOf("\n<b>Bold</b> plain");
+    const int h = QFontMetrics(CardFont("DejaVu Sans", 10)).height();
+    EXPECT_EQ(plain.plain.height(), h);
+    for (const char* body : {"\n<b>Bold</b> plain\n", "\n<b>Bold</b> plain\r\n", "\n<b>Bold</b> plain\n\n\n"}) {
+        const Layout l = layoutOf(body);
+        EXPECT_EQ(l.window, plain.window) << body;
+        EXPECT_EQ(l.bold, plain.bold) << body;
+        EXPECT_EQ(l.plain, plain.plain) << body;
+    }
+}
+
 TEST(CardWindowGui, LabelsTakeTheLabelFontOfTheirPlace) {
     WindowDoc d;
     struct Want {
