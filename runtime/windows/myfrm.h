@@ -42,7 +42,10 @@ void AlignClient(QWidget* container, QWidget* child, int margin);
 class TPageControl : public QTabWidget {
     Q_OBJECT
 public:
-    explicit TPageControl(QWidget* parent = nullptr) : QTabWidget(parent) {}
+    // Opaque in its parent's colour, as the platform's page control: what
+    // lies below it (labels placed before it) does not show through the
+    // tab row beside the tabs.
+    explicit TPageControl(QWidget* parent = nullptr) : QTabWidget(parent) { setAutoFillBackground(true); }
     QSize sheetExtra() const;
 };
 

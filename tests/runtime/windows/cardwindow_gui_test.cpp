@@ -287,6 +287,45 @@ TEST(CardWindowGui, PageControlSheetsAreAsWideAsTheWidestSheet) {
     EXPECT_TRUE(openForms().isEmpty());
 }
 
+// A page control covers what was placed before it: the strip of its tab row
+// right of the tabs is painted in the panel's colour, as the platform's page
+// control paints it, with no text of the labels below showing through.
+TEST(CardWindowGui, ThePageControlsTabRowHidesTheLabelsBelowIt) {
+    WindowDoc d;
+    d.wap.FFormStyle = QStringLiteral("XDI");
+    d.run("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW<br/>WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW<br/>"
+          "<pagecontrol name=\"pc\"><tabsheet caption=\"a\">"
+          "inside the sheet, wider than the labels before it<br/></tabsheet></pagecontrol>");
+    auto* form = qobject_cast<TMyForm*>(d.card("c")->NEO);
+    ASSERT_NE(form, nullptr);
+    QCoreApplication::processEvents();
+    auto* pc = form->findChild<TPageControl*>("pc");
+    ASSERT_NE(pc, nullptr);
+    QWidget* panel = pc->parentWidget();
+    const QImage picture = panel->grab().toImage();
+    const QTabBar* bar = pc->tabBar();
+    // The strip: right of the last tab, above the sheet's frame.
+    const QRect strip(QPoint(bar->mapTo(panel, bar->tabRect(bar->count() - 1).topRight()).x() + 4,
+                             pc->mapTo(panel, QPoint(0, 0)).y()),
+                      QPoint(pc->mapTo(panel, QPoint(pc->width() - 1, 0)).x(),
+                             bar->mapTo(panel, QPoint(0, bar->height() - 3)).y()));
+    ASSERT_GT(strip.width(), 100);
+    ASSERT_GT(strip.height(), 5);
+    // The labels' text lies under the strip.
+    QLabel* below = labelWithText(panel, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW");
+    ASSERT_NE(below, nullptr);
+    ASSERT_TRUE(rectIn(below, panel).intersects(strip));
+    const QColor colour = panel->palette().color(panel->backgroundRole());
+    const qreal ratio = picture.devicePixelRatio();
+    int other = 0;
+    for (int y = strip.top(); y <= strip.bottom(); ++y)
+        for (int x = strip.left(); x <= strip.right(); ++x)
+            other += picture.pixelColor(int(x * ratio), int(y * ratio)) != colour;
+    EXPECT_EQ(other, 0) << "of " << strip.width() * strip.height() << " pixels";
+    form->close();
+    flushDeletes();
+}
+
 TEST(CardWindowGui, ActivePageIndexZeroLeavesTheFirstPage) {
     for (const auto& [index, want] : {std::pair{"0", 0}, std::pair{"2", 2}}) {
         WindowDoc d;
