@@ -9,6 +9,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/db/dbtypes.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/forms/framegeometry.h"
 #include "platform/printers/printers.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/strutils.h"
@@ -349,8 +350,9 @@ void TMainForm::FormShow(const QStringList& arguments) {
         LoadDocument(arguments[1]);
     ApplyDesignLayout();
     setWindowTitle(QStringLiteral("QuindleKit ") + GetVersionString());
-    if (const QScreen* s = screen())
-        resize(s->size());
+    // The screen's size for the whole window, title bar included: the
+    // status bar stays on the screen under a window manager.
+    forms::fitFrameToScreen(this);
     FileNew();
     FDockPanel->setLoadedText(AboutDeck());
     UpdateStatusBar();

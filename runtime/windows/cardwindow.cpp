@@ -2,6 +2,7 @@
 // sizing, the button strip, showing it, and its handlers.
 #include "runtime/document/mywap.h"
 
+#include "platform/forms/framegeometry.h"
 #include "runtime/windows/myfrm.h"
 #include "runtime/document/runhost.h"
 
@@ -9,7 +10,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QScreen>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -198,8 +198,8 @@ bool TCard::ParseFrame(xml::Node Node) {
         QObject::connect(frame->TabSet(), &QTabBar::currentChanged, this, &TCard::TabSetChange);
         FWap->StatusBar = frame->statusBar();
         ParseBlock(Node);
-        if (const QScreen* screen = frame->screen())
-            frame->resize(screen->size());
+        // The screen's size for the whole frame, title bar included.
+        forms::fitFrameToScreen(frame);
     } catch (...) {
         FreeWindow();
         throw;
