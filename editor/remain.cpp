@@ -40,7 +40,6 @@
 #include <QMimeData>
 #include <QPageSetupDialog>
 #include <QPrintPreviewDialog>
-#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
