@@ -326,18 +326,23 @@ QObject* findGlobalComponent(QStringView name) {
 QMetaProperty findProperty(const QObject* obj, QStringView name) {
     if (!obj || name.isEmpty())
         return {};
-    const QMetaObject* mo = obj->metaObject();
-    const QByteArray utf8 = name.toUtf8();
-    int index = mo->indexOfProperty(utf8.constData());
-    if (index < 0) {
-        for (int i = 0, n = mo->propertyCount(); i < n; ++i) {
-            if (QString::fromUtf8(mo->property(i).name()).compare(name, Qt::CaseInsensitive) == 0) {
-                index = i;
-                break;
-            }
+    // From the most-derived class down, so that a class's own published
+    // property wins over a base's whose name differs only in case ("ReadOnly"
+    // over QLineEdit's "readOnly", "Width" over QWidget's read-only "width").
+    // Within one class an exact match is preferred.
+    for (const QMetaObject* mo = obj->metaObject(); mo; mo = mo->superClass()) {
+        int found = -1;
+        for (int i = mo->propertyCount() - 1; i >= mo->propertyOffset(); --i) {
+            const QString n = QString::fromUtf8(mo->property(i).name());
+            if (n == name)
+                return mo->property(i);
+            if (found < 0 && rtl::SameUpper(n, name))
+                found = i;
         }
+        if (found >= 0)
+            return mo->property(found);
     }
-    return index >= 0 ? mo->property(index) : QMetaProperty();
+    return {};
 }
 
 bool readProperty(const QObject* obj, QStringView name, QVariant* out) {

@@ -2,11 +2,13 @@
 // Shared vocabulary of the dataset layer: field types with the platform's
 // ordinals (decks pass them as numbers), states, options and the two
 // exceptions every caller of the layer handles.
+#include <QObject>
 #include <QString>
 #include <QVariant>
 #include <stdexcept>
 
 namespace db {
+Q_NAMESPACE
 
 // The platform's TFieldType, with its ordinals: method calls pass them as numbers.
 enum class FieldType : int {
@@ -28,6 +30,10 @@ enum class DataSetState : int {
 };
 
 enum class FieldKind { Data, Calculated, Lookup };
+
+// The platform's TAlignment, as fields publish it (the edits and grid columns read it).
+enum Alignment { taLeftJustify, taRightJustify, taCenter };
+Q_ENUM_NS(Alignment)
 enum LocateOption : unsigned { loCaseInsensitive = 1, loPartialKey = 2 };
 enum class DataAction { Fail, Abort, Retry };
 enum class LockMode { None, Optimistic, Pessimistic };

@@ -128,6 +128,7 @@ QDateTime fromDateTime(double dt) {
 
 Field::Field(FieldType type, QObject* owner) : QObject(owner), type_(type) {
     if (type == FieldType::AutoInc) autoInc = true;
+    if (isNumeric()) alignment_ = taRightJustify;
 }
 
 Field::~Field() {
@@ -168,6 +169,12 @@ int Field::displayWidth() const {
 
 void Field::setEditMask(const QString& mask) {
     editMask_ = mask;
+    if (dataSet_ && dataSet_->active()) dataSet_->dataEvent(DataEvent::DataSetChange);
+}
+
+void Field::setAlignment(Alignment a) {
+    if (a == alignment_) return;
+    alignment_ = a;
     if (dataSet_ && dataSet_->active()) dataSet_->dataEvent(DataEvent::DataSetChange);
 }
 

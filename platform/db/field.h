@@ -35,6 +35,7 @@ class Field : public QObject {
     Q_PROPERTY(QString AsString READ asString WRITE setAsString)
     Q_PROPERTY(QString DisplayText READ displayText)
     Q_PROPERTY(QString DisplayName READ displayName)
+    Q_PROPERTY(db::Alignment Alignment READ alignment WRITE setAlignment)
 
 public:
     explicit Field(FieldType type = FieldType::String, QObject* owner = nullptr);
@@ -72,6 +73,9 @@ public:
     void setDisplayWidth(int w) { displayWidth_ = w; }
     QString editMask() const { return editMask_; }
     void setEditMask(const QString& mask);
+    // Right for numeric fields, left for the others, until set.
+    Alignment alignment() const { return alignment_; }
+    void setAlignment(Alignment a);
 
     // The platform's field classes, by type.
     bool isBlob() const;        // TBlobField and its descendants (memo, graphic)
@@ -132,6 +136,7 @@ private:
     int col_ = -1;     // data column in the row, or calculated slot
     int displayWidth_ = 0;
     QString editMask_;
+    Alignment alignment_ = taLeftJustify;
 };
 
 // Storage helpers shared with the backends.

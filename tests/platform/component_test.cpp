@@ -1,6 +1,7 @@
 #include "platform/component/component.h"
 
 #include <QPointer>
+#include <QLineEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
@@ -274,7 +275,44 @@ public:
     int count = 0;
 };
 
+// Publishes names that differ only in case from properties of its Qt bases.
+class Published : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(bool ReadOnly MEMBER readOnlyFlag)
+    Q_PROPERTY(int Width READ Width WRITE setWidth)
+    Q_PROPERTY(QString Font MEMBER fontName)
+
+public:
+    int Width() const { return width(); }
+    void setWidth(int w) { resize(w, height()); }
+    bool readOnlyFlag = false;
+    QString fontName;
+};
+
 } // namespace
+
+TEST(ComponentGui, OwnPropertiesWinOverBasePropertiesInAnyCase) {
+    Published w;
+    for (const char* name : {"ReadOnly", "readonly", "READONLY", "readOnly"}) {
+        w.readOnlyFlag = false;
+        ASSERT_TRUE(component::writeProperty(&w, QString::fromUtf8(name), true)) << name;
+        EXPECT_TRUE(w.readOnlyFlag) << name;
+        EXPECT_FALSE(w.isReadOnly()) << name;   // Qt's own stays
+    }
+    for (const char* name : {"Width", "width", "WIDTH"}) {
+        ASSERT_TRUE(component::writeProperty(&w, QString::fromUtf8(name), 150)) << name;
+        EXPECT_EQ(w.width(), 150);
+        w.resize(10, w.height());
+    }
+    EXPECT_TRUE(component::writeProperty(&w, u"font", QStringLiteral("Arial")));
+    EXPECT_EQ(w.fontName, "Arial");
+    EXPECT_STREQ(component::findProperty(&w, u"font").enclosingMetaObject()->className(),
+                 "Published");
+    // Names only Qt publishes are still found, in any case.
+    EXPECT_TRUE(component::writeProperty(&w, u"PLACEHOLDERTEXT", QStringLiteral("type here")));
+    EXPECT_EQ(w.placeholderText(), "type here");
+    EXPECT_TRUE(component::findProperty(&w, u"stylesheet").isValid());
+}
 
 TEST(ComponentGui, PropertiesByNameIgnoringCase) {
     Bound w;

@@ -2,6 +2,7 @@
 // and the conversions of text assignment, with their error texts.
 #include "common/qtprint.h"
 #include "common/tabledataset.h"
+#include "platform/db/datasource.h"
 #include "platform/rtl/formatsettings.h"
 
 #include <QDate>
@@ -156,6 +157,45 @@ TEST(FieldClasses, PlatformClassTestsAndValidChars) {
     EXPECT_TRUE(d.isValidChar(u'E'));
     EXPECT_FALSE(d.isValidChar(u'x'));
     EXPECT_TRUE(s.isValidChar(u'x'));
+}
+
+TEST(FieldClasses, AlignmentByTypeAndByName) {
+    struct Case {
+        FieldType type;
+        Alignment want;
+    };
+    const Case cases[] = {
+        {FieldType::String, taLeftJustify},    {FieldType::WideString, taLeftJustify},
+        {FieldType::Smallint, taRightJustify}, {FieldType::Integer, taRightJustify},
+        {FieldType::Word, taRightJustify},     {FieldType::AutoInc, taRightJustify},
+        {FieldType::Largeint, taRightJustify}, {FieldType::Float, taRightJustify},
+        {FieldType::Currency, taRightJustify}, {FieldType::BCD, taRightJustify},
+        {FieldType::FMTBcd, taRightJustify},   {FieldType::Boolean, taLeftJustify},
+        {FieldType::Date, taLeftJustify},      {FieldType::DateTime, taLeftJustify},
+        {FieldType::Memo, taLeftJustify},      {FieldType::Blob, taLeftJustify},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Field(c.type).alignment(), c.want) << Field(c.type).className().toStdString();
+
+    // Published: set by its name (as decks do) or by number; a set value
+    // reaches the controls of an open dataset as a data change.
+    auto t = MemTable::make("qty:i,name:s20");
+    t->add({5, "x"});
+    TableDataSet ds(t);
+    ds.open();
+    DataSource src;
+    src.setDataSet(&ds);
+    int changes = 0;
+    QObject::connect(&src, &DataSource::dataChanged, [&] { ++changes; });
+    Field* qty = ds.fieldByName("qty");
+    EXPECT_TRUE(qty->setProperty("Alignment", QStringLiteral("taCenter")));
+    EXPECT_EQ(qty->alignment(), taCenter);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(qty->setProperty("Alignment", int(taLeftJustify)));
+    EXPECT_EQ(qty->property("Alignment").value<Alignment>(), taLeftJustify);
+    EXPECT_FALSE(qty->setProperty("Alignment", QStringLiteral("taNowhere")));
+    EXPECT_EQ(qty->alignment(), taLeftJustify);
+    EXPECT_EQ(changes, 2);
 }
 
 TEST(FieldClasses, ValuesFromTheEvaluatorKeepTheirMeaning) {

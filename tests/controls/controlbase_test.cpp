@@ -1,0 +1,243 @@
+// The rules every control shares: enter and exit following the window's
+// focused control, the key events in their order, quiet reads for painting.
+#include "common/qtprint.h"
+#include "controls/mydbctrls.h"
+#include "tests/controls/controlfixture.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+using namespace controls;
+using ctltest::Host;
+using ctltest::Recorder;
+
+namespace {
+
+struct ThreeEdits {
+    Recorder rec;
+    Host host;
+    TDBEdit *a, *b, *c;
+    ThreeEdits() {
+        a = rec.make<TDBEdit>(&host.window, "a");
+        b = rec.make<TDBEdit>(&host.window, "b");
+        c = rec.make<TDBEdit>(&host.window, "c");
+        a->move(10, 10);
+        b->move(10, 50);
+        c->move(10, 90);
+    }
+};
+
+TEST(FocusRuleGui, FirstEnterOnShowThenTabAndOtherWindows) {
+    ThreeEdits t;
+    ASSERT_TRUE(t.host.show());
+    EXPECT_EQ(t.rec.trace, QStringList({"enter:a"}));
+    EXPECT_TRUE(t.a->hasFocus());
+
+    // Another window and back: the window keeps its focused control.
+    QWidget other;
+    other.resize(100, 100);
+    ASSERT_TRUE(ctltest::activate(&other));
+    ASSERT_TRUE(ctltest::activate(&t.host.window));
+    EXPECT_EQ(t.rec.trace, QStringList({"enter:a"}));
+
+    QTest::keyClick(t.a, Qt::Key_Tab);
+    EXPECT_EQ(t.rec.trace, QStringList({"enter:a", "exit:a", "enter:b"}));
+
+    // With another window active, a click on c moves the window's focus
+    // there; the exit of b runs when the window is back.
+    ASSERT_TRUE(ctltest::activate(&other));
+    t.rec.trace.clear();
+    QTest::mouseClick(t.c, Qt::LeftButton);
+    ASSERT_TRUE(ctltest::activate(&t.host.window));
+    EXPECT_TRUE(t.c->hasFocus());
+    EXPECT_EQ(t.rec.trace, QStringList({"exit:b", "enter:c"}));
+}
+
+TEST(FocusRuleGui, FocusToAPlainWidgetExitsAndComingBackEnters) {
+    ThreeEdits t;
+    auto* button = new QPushButton("x", &t.host.window);
+    button->move(200, 10);
+    ASSERT_TRUE(t.host.show());
+    button->setFocus(Qt::MouseFocusReason);
+    t.b->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(t.rec.trace, QStringList({"enter:a", "exit:a", "enter:b"}));
+}
+
+TEST(FocusRuleGui, MovingBetweenTheButtonsOfARadioGroupRaisesNothing) {
+    Recorder rec;
+    Host host;
+    auto* group = rec.make<TDBRadioGroup>(&host.window, "g");
+    group->setItems({"Red", "Green", "Blue"});
+    auto* edit = rec.make<TDBEdit>(&host.window, "e");
+    edit->move(250, 10);
+    ASSERT_TRUE(host.show());
+    group->button(0)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(rec.trace, QStringList({"enter:g"}));
+    group->button(2)->setFocus(Qt::MouseFocusReason);
+    group->button(1)->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(rec.trace, QStringList({"enter:g"}));
+    edit->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(rec.trace, QStringList({"enter:g", "exit:g", "enter:e"}));
+}
+
+TEST(FocusRuleGui, SwitchingBetweenMdiSheetsRaisesNothing) {
+    Recorder rec;
+    Host host;
+    auto* area = new QMdiArea(&host.window);
+    area->resize(480, 380);
+    auto* one = new QWidget;
+    auto* two = new QWidget;
+    auto* e1 = rec.make<TDBEdit>(one, "e1");
+    auto* e2 = rec.make<TDBEdit>(two, "e2");
+    QMdiSubWindow* s1 = area->addSubWindow(one);
+    QMdiSubWindow* s2 = area->addSubWindow(two);
+    s1->show();
+    s2->show();
+    ASSERT_TRUE(host.show());
+    area->setActiveSubWindow(s1);
+    e1->setFocus();
+    area->setActiveSubWindow(s2);
+    e2->setFocus();
+    QApplication::processEvents();
+    const QStringList first = rec.trace;
+    // Each sheet entered its control once; going back and forth adds nothing.
+    EXPECT_EQ(first.count("enter:e1"), 1) << first.join(' ').toStdString();
+    EXPECT_EQ(first.count("enter:e2"), 1) << first.join(' ').toStdString();
+    EXPECT_FALSE(first.join(' ').contains("exit")) << first.join(' ').toStdString();
+    for (int i = 0; i < 3; ++i) {
+        area->setActiveSubWindow(s1);
+        QApplication::processEvents();
+        area->setActiveSubWindow(s2);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(rec.trace, first);
+}
+
+TEST(FocusRuleGui, AClosingWindowRaisesNothing) {
+    ThreeEdits t;
+    ASSERT_TRUE(t.host.show());
+    QTest::keyClick(t.a, Qt::Key_Tab);
+    t.rec.trace.clear();
+    t.host.window.close();
+    QApplication::processEvents();
+    EXPECT_TRUE(t.rec.trace.isEmpty()) << t.rec.trace.join(' ').toStdString();
+    delete t.b;   // a destroyed control with the window's focus raises nothing either
+    EXPECT_TRUE(t.rec.trace.isEmpty());
+}
+
+TEST(KeyEventsGui, KeyDownBeforeTheControlAndKeysSetToZeroAreSwallowed) {
+    Recorder rec;
+    Host host;
+    auto* e = rec.make<TDBEdit>(&host.window, "e");
+    ASSERT_TRUE(host.show());
+    QStringList seen;
+    int swallow = 0;
+    e->OnKeyDown = [&](QObject* sender, int& key, Qt::KeyboardModifiers) {
+        EXPECT_EQ(sender, e);
+        seen << QString("down:%1").arg(key, 0, 16);
+        if (key == swallow)
+            key = 0;
+    };
+    e->OnKeyPress = [&](QObject*, QChar& ch) {
+        seen << QString("press:%1").arg(int(ch.unicode()), 0, 16);
+        if (ch == u'x')
+            ch = QChar();
+        if (ch == u'y')
+            ch = u'Y';
+    };
+    struct Case {
+        Qt::Key key;
+        QStringList want;
+    } cases[] = {
+        {Qt::Key_Return, {"down:1000004", "press:d"}},
+        {Qt::Key_Enter, {"down:1000005", "press:d"}},
+        {Qt::Key_F4, {"down:1000033"}},
+        {Qt::Key_Escape, {"down:1000000", "press:1b"}},
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        QTest::keyClick(e, c.key);
+        EXPECT_EQ(seen, c.want) << int(c.key);
+    }
+    // A swallowed key-down runs nothing further: no character event.
+    swallow = Qt::Key_Return;
+    seen.clear();
+    QTest::keyClick(e, Qt::Key_Return);
+    EXPECT_EQ(seen, QStringList({"down:1000004"}));
+    // The edit is unbound, so no character lands; the handler still sees them.
+    seen.clear();
+    QTest::keyClicks(e, "xy");
+    EXPECT_EQ(seen, QStringList({"down:58", "press:78", "down:59", "press:79"}));
+}
+
+TEST(KeyEventsGui, ClearedOrChangedCharactersReachTheWidgetAsChanged) {
+    // A plain line edit under the shared rules: every change may go in.
+    class Plain : public QLineEdit, public Control {
+    public:
+        explicit Plain(QWidget* p) : QLineEdit(p), base_(this, this) {}
+        ControlBase& controlBase() override { return base_; }
+        ControlBase base_;
+    };
+    Host host;
+    auto* e = new Plain(&host.window);
+    ASSERT_TRUE(host.show());
+    e->OnKeyPress = [](QObject*, QChar& ch) {
+        if (ch == u'x')
+            ch = QChar();
+        else if (ch == u'a')
+            ch = u'b';
+    };
+    QTest::keyClicks(e, "axcx");
+    EXPECT_EQ(e->text(), "bc");
+}
+
+TEST(QuietReadGui, FailuresGiveEmptyTextAndOneLogLineUntilARead) {
+    Recorder rec;
+    TDBEdit e(nullptr);
+    e.setServices(rec.services());
+    ControlBase& b = e.controlBase();
+    bool fail = true;
+    auto read = [&] {
+        if (fail)
+            throw db::DatabaseError("no such row");
+        return QStringLiteral("ok");
+    };
+    EXPECT_EQ(b.readQuietly(read), "");
+    EXPECT_EQ(b.readQuietly(read), "");
+    EXPECT_EQ(rec.logs, QStringList({"no such row"}));
+    fail = false;
+    EXPECT_EQ(b.readQuietly(read), "ok");
+    fail = true;
+    EXPECT_EQ(b.readQuietly(read), "");
+    EXPECT_EQ(rec.logs.size(), 2);
+    EXPECT_TRUE(rec.dialogs.transcript().isEmpty());
+}
+
+TEST(ControlBase, KeyCharactersAsThePlatformGivesThem) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        char16_t want;
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, "\r", u'\r'},
+        {Qt::Key_Enter, Qt::KeypadModifier, "\r", u'\r'},
+        {Qt::Key_Escape, Qt::NoModifier, "\x1b", 0x1B},
+        {Qt::Key_Backspace, Qt::NoModifier, "\b", 0x08},
+        {Qt::Key_V, Qt::ControlModifier, "", 0x16},
+        {Qt::Key_X, Qt::ControlModifier, "\x18", 0x18},
+        {Qt::Key_A, Qt::NoModifier, "a", u'a'},
+        {Qt::Key_A, Qt::AltModifier, "a", 0},
+        {Qt::Key_F4, Qt::NoModifier, "", 0},
+        {Qt::Key_Delete, Qt::NoModifier, "\x7f", 0},
+    };
+    for (const Case& c : cases) {
+        QKeyEvent e(QEvent::KeyPress, c.key, c.mods, c.text);
+        EXPECT_EQ(keyChar(e).unicode(), c.want) << int(c.key);
+    }
+}
+
+} // namespace

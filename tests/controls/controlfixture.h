@@ -1,0 +1,104 @@
+#pragma once
+// Shared pieces of the control tests: services that record what a control
+// asks of the outside, a shown and activated host window, and SQLite tables
+// opened through the dataset layer.
+#include "common/sqlite_file.h"
+#include "controls/controlbase.h"
+#include "platform/db/datasource.h"
+#include "platform/db/sqldataset.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+namespace ctltest {
+
+// Beeps, log lines and dialogs are counted; today is fixed.
+struct Recorder {
+    dialogs::ScriptedService dialogs;
+    int beeps = 0;
+    QStringList logs;
+    QStringList trace;
+    QDate today{2014, 8, 5};
+
+    controls::Services services() {
+        controls::Services s;
+        s.dialogs = &dialogs;
+        s.beep = [this] { ++beeps; };
+        s.today = [this] { return today; };
+        s.log = [this](const QString& line) { logs << line; };
+        return s;
+    }
+    // The error texts the dialog service showed.
+    QStringList errors() const {
+        QStringList out;
+        for (const auto& e : dialogs.transcript())
+            out << e.request.text;
+        return out;
+    }
+    // Enter and exit of a control, as "enter:NAME" and "exit:NAME".
+    template <class C>
+    void hookFocus(C* c, const QString& name) {
+        c->OnEnter = [this, name](QObject*) { trace << "enter:" + name; };
+        c->OnExit = [this, name](QObject*) { trace << "exit:" + name; };
+    }
+    template <class C>
+    C* make(QWidget* parent, const QString& name) {
+        auto* c = new C(parent);
+        c->setObjectName(name);
+        c->setServices(services());
+        hookFocus(c, name);
+        return c;
+    }
+};
+
+// A top-level window, shown and active.
+struct Host {
+    QWidget window;
+    Host() { window.resize(500, 400); }
+    bool show() {
+        window.show();
+        window.activateWindow();
+        const bool ok = QTest::qWaitForWindowActive(&window);
+        QApplication::processEvents();
+        return ok;
+    }
+};
+
+inline bool activate(QWidget* w) {
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    const bool ok = QTest::qWaitForWindowActive(w);
+    QApplication::processEvents();
+    return ok;
+}
+
+// Tables of an SQLite file, opened through db::Table, each with a data source.
+struct Tables {
+    qktest::SqliteFile file;
+    std::vector<std::unique_ptr<db::Table>> tables;
+    std::vector<std::unique_ptr<db::DataSource>> sources;
+
+    void exec(const QString& sql) { file.exec(sql); }
+    db::Table* open(const QString& name) {
+        auto t = std::make_unique<db::Table>();
+        t->setObjectName(name);
+        t->connection = file.conn.get();
+        t->tableName = name;
+        t->open();
+        tables.push_back(std::move(t));
+        return tables.back().get();
+    }
+    db::DataSource* source(db::DataSet* ds) {
+        auto s = std::make_unique<db::DataSource>();
+        s->setDataSet(ds);
+        sources.push_back(std::move(s));
+        return sources.back().get();
+    }
+};
+
+} // namespace ctltest
