@@ -207,14 +207,15 @@ bool ControlBase::eventFilter(QObject* watched, QEvent* event) {
             control_->fontChanged();
         return false;
     case QEvent::MouseButtonRelease: {
+        // Also from watched children (the memo's viewport).
         auto* me = static_cast<QMouseEvent*>(event);
-        if (watched == widget_ && clicksOnRelease && me->button() == Qt::LeftButton &&
-            widget_->rect().contains(me->position().toPoint()))
+        if (clicksOnRelease && me->button() == Qt::LeftButton &&
+            widget_->rect().contains(widget_->mapFromGlobal(me->globalPosition().toPoint())))
             run([this] { control_->click(); });
         return false;
     }
     case QEvent::MouseButtonDblClick:
-        if (watched == widget_ && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
             run([this] { control_->dblClick(); });
         return false;
     default:

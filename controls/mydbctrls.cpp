@@ -312,6 +312,16 @@ void TDBCheckBox::setCaption(const QString& text) {
     setText(literalAmpersands(text));
 }
 
+void TDBCheckBox::setValueChecked(const QString& values) {
+    valueChecked_ = values;
+    dataChange();
+}
+
+void TDBCheckBox::setValueUnchecked(const QString& values) {
+    valueUnchecked_ = values;
+    dataChange();
+}
+
 void TDBCheckBox::setState(Qt::CheckState s) {
     if (s == checkState())
         return;
@@ -332,9 +342,9 @@ Qt::CheckState TDBCheckBox::fieldState() const {
                 return true;
         return false;
     };
-    if (matches(valueChecked))
+    if (matches(valueChecked_))
         return Qt::Checked;
-    if (matches(valueUnchecked))
+    if (matches(valueUnchecked_))
         return Qt::Unchecked;
     return Qt::PartiallyChecked;
 }
@@ -348,7 +358,7 @@ void TDBCheckBox::updateData() {
     else if (f->dataType() == db::FieldType::Boolean)
         f->setAsBoolean(Checked());
     else
-        f->setAsString(valueList(Checked() ? valueChecked : valueUnchecked).value(0));
+        f->setAsString(valueList(Checked() ? valueChecked_ : valueUnchecked_).value(0));
 }
 
 void TDBCheckBox::nextCheckState() {
@@ -464,6 +474,7 @@ void TDBRadioGroup::charRules(QChar& key) {
 
 TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent), base_(this, this) {
     base_.clicksOnRelease = true;
+    base_.watch(viewport());
     setTabChangesFocus(true);
     resize(sizes::memo);
     link_.control = this;

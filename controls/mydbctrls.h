@@ -166,8 +166,8 @@ class TDBCheckBox : public QCheckBox, public Control {
     Q_PROPERTY(db::DataSource* DataSource READ dataSource WRITE setDataSource)
     Q_PROPERTY(QString DataField READ dataField WRITE setDataField)
     Q_PROPERTY(bool ReadOnly READ readOnly WRITE setReadOnly)
-    Q_PROPERTY(QString ValueChecked MEMBER valueChecked)
-    Q_PROPERTY(QString ValueUnchecked MEMBER valueUnchecked)
+    Q_PROPERTY(QString ValueChecked READ valueChecked WRITE setValueChecked)
+    Q_PROPERTY(QString ValueUnchecked READ valueUnchecked WRITE setValueUnchecked)
     Q_PROPERTY(bool AllowGrayed MEMBER allowGrayed)
     Q_PROPERTY(QString Caption READ caption WRITE setCaption)
     Q_PROPERTY(int Left READ x WRITE setLeft)
@@ -195,9 +195,12 @@ public:
     void setReadOnly(bool on) { link_.setReadOnly(on); }
     QString caption() const { return caption_; }
     void setCaption(const QString& text);
-    // Each may hold several values separated by ";".
-    QString valueChecked = QStringLiteral("True");
-    QString valueUnchecked = QStringLiteral("False");
+    // Each may hold several values separated by ";"; setting one shows the
+    // field's state again.
+    QString valueChecked() const { return valueChecked_; }
+    void setValueChecked(const QString& values);
+    QString valueUnchecked() const { return valueUnchecked_; }
+    void setValueUnchecked(const QString& values);
     bool allowGrayed = false;
 
     db::Field* field() const { return link_.field(); }
@@ -220,6 +223,8 @@ private:
     db::FieldDataLink link_;
     ControlBase base_;
     QString caption_;
+    QString valueChecked_ = QStringLiteral("True");
+    QString valueUnchecked_ = QStringLiteral("False");
 };
 
 // Value of button i: line i of Values when it exists and is not empty, else

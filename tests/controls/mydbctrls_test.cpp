@@ -30,6 +30,7 @@ struct Items : Tables {
              "'2014-08-05')");
         exec("INSERT INTO items VALUES (2, 'Jones', 20, 2.25, 'NO', 0, 'G', NULL, NULL)");
         exec("INSERT INTO items VALUES (3, 'Brown', 30, NULL, 'maybe', NULL, 'g', 'x', NULL)");
+        exec("INSERT INTO items VALUES (4, 'White', 40, NULL, NULL, NULL, NULL, NULL, NULL)");
         items = open("items");
         src = source(items);
     }
@@ -282,6 +283,302 @@ TEST(DBEditGui, IncompleteMaskedTextIsRefusedWithABeep) {
     QTest::keyClick(flag, Qt::Key_Tab);
     EXPECT_EQ(db.items->fieldByName("flag")->asString(), "123456");
     EXPECT_EQ(rec.trace, QStringList({"exit:flag", "enter:qty"}));
+}
+
+// ---------------------------------------------------------------- check box
+
+TEST(DBCheckBoxGui, ValueListsGiveTheStateAndClicksWriteTheFirstValue) {
+    Items db;
+    Recorder rec;
+    Host host;
+    auto* box = bound<TDBCheckBox>(rec, &host.window, "flag", db.src, "flag");
+    box->setValueChecked("Y; Yes");
+    box->setValueUnchecked("N;No");
+    int clicks = 0;
+    box->OnClick = [&](QObject* sender) {
+        EXPECT_EQ(sender, box);
+        ++clicks;
+    };
+    const Qt::CheckState want[] = {Qt::Checked, Qt::Unchecked, Qt::PartiallyChecked,
+                                   Qt::PartiallyChecked};
+    QList<Qt::CheckState> seen;
+    for (db.items->first(); !db.items->eof(); db.items->next())
+        seen << box->State();
+    EXPECT_EQ(seen, QList<Qt::CheckState>(std::begin(want), std::end(want)));
+    // yes -> no -> maybe: each scroll that changes the state is a click
+    EXPECT_EQ(clicks, 2);
+
+    ASSERT_TRUE(host.show());
+    db.items->first();
+    db.items->moveBy(2);   // "maybe": grayed
+    clicks = 0;
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_EQ(box->State(), Qt::Checked);
+    db.items->post();
+    EXPECT_EQ(db.stored(3, "flag"), "Y");
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_EQ(box->State(), Qt::Unchecked);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));   // AllowGrayed off: back to checked
+    EXPECT_EQ(box->State(), Qt::Checked);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    db.items->post();
+    EXPECT_EQ(db.stored(3, "flag"), "N");
+    EXPECT_EQ(clicks, 4);
+}
+
+TEST(DBCheckBoxGui, BooleanFieldsAndReadOnlyDataSets) {
+    Items db;
+    Recorder rec;
+    Host host;
+    auto* box = bound<TDBCheckBox>(rec, &host.window, "ok", db.src, "ok");
+    EXPECT_EQ(box->State(), Qt::Checked);
+    db.items->next();
+    EXPECT_EQ(box->State(), Qt::Unchecked);
+    db.items->next();
+    EXPECT_EQ(box->State(), Qt::PartiallyChecked);
+    ASSERT_TRUE(host.show());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_EQ(box->State(), Qt::Checked);
+    db.items->post();
+    EXPECT_EQ(db.stored(3, "ok"), "1");
+
+    db.items->readOnly = true;
+    int clicks = 0;
+    box->OnClick = [&](QObject*) { ++clicks; };
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_EQ(box->State(), Qt::Checked);
+    EXPECT_EQ(db.items->state(), DataSetState::Browse);
+    EXPECT_EQ(clicks, 0);
+}
+
+// ---------------------------------------------------------------- radio group
+
+void clickButton(QRadioButton* b) {
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+}
+
+struct ColorGroup {
+    Items db;
+    Recorder rec;
+    Host host;
+    TDBRadioGroup* group;
+    QStringList changes;
+    ColorGroup() {
+        group = rec.make<TDBRadioGroup>(&host.window, "color");
+        group->setItems({"Red", "Green"});
+        group->setValues({"", "G"});
+        group->setDataSource(db.src);
+        group->setDataField("color");
+        group->OnChange = [this](QObject*) { changes << group->Value(); };
+    }
+};
+
+TEST(DBRadioGroupGui, ValuesSelectAndClicksWrite) {
+    ColorGroup g;
+    EXPECT_EQ(g.group->itemIndex(), 0);   // "Red"
+    g.db.items->next();
+    EXPECT_EQ(g.group->itemIndex(), 1);   // "G"
+    g.db.items->next();
+    EXPECT_EQ(g.group->itemIndex(), -1);  // "g": case counts
+    EXPECT_FALSE(g.group->button(0)->isChecked() || g.group->button(1)->isChecked());
+    EXPECT_EQ(g.changes, QStringList({"G", "g"}));
+
+    ASSERT_TRUE(g.host.show());
+    g.db.items->first();
+    g.changes.clear();
+    clickButton(g.group->button(1));
+    EXPECT_EQ(g.db.items->state(), DataSetState::Edit);
+    EXPECT_EQ(g.group->Value(), "G");
+    g.db.items->post();
+    EXPECT_EQ(g.db.stored(1, "color"), "G");
+    clickButton(g.group->button(0));
+    g.db.items->post();
+    EXPECT_EQ(g.db.stored(1, "color"), "Red");
+    EXPECT_EQ(g.changes, QStringList({"G", "Red"}));
+}
+
+TEST(DBRadioGroupGui, KeysEditAndEscapeResets) {
+    ColorGroup g;
+    ASSERT_TRUE(g.host.show());
+    g.group->button(0)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(g.group->button(0), Qt::Key_Backspace);
+    EXPECT_EQ(g.db.items->state(), DataSetState::Edit);
+    g.db.items->cancel();
+    QTest::keyClick(g.group->button(0), Qt::Key_Space);
+    EXPECT_EQ(g.db.items->state(), DataSetState::Edit);
+    clickButton(g.group->button(1));
+    EXPECT_EQ(g.group->Value(), "G");
+    g.changes.clear();
+    QTest::keyClick(g.group->button(1), Qt::Key_Escape);
+    EXPECT_EQ(g.group->Value(), "Red");
+    EXPECT_EQ(g.group->itemIndex(), 0);
+    EXPECT_EQ(g.changes, QStringList({"Red"}));
+}
+
+TEST(DBRadioGroupGui, AClickTheLinkRefusesKeepsTheOldButton) {
+    ColorGroup g;
+    ASSERT_TRUE(g.host.show());
+    g.db.src->autoEdit = false;
+    clickButton(g.group->button(1));
+    EXPECT_TRUE(g.group->button(0)->isChecked());
+    EXPECT_FALSE(g.group->button(1)->isChecked());
+    EXPECT_EQ(g.group->Value(), "Red");
+    EXPECT_TRUE(g.changes.isEmpty());
+}
+
+TEST(DBRadioGroupGui, ChangingValuesReselectsFromTheField) {
+    ColorGroup g;
+    g.db.items->moveBy(2);   // "g"
+    EXPECT_EQ(g.group->itemIndex(), -1);
+    g.group->setValues({"", "g"});
+    EXPECT_EQ(g.group->itemIndex(), 1);
+    g.group->setItems({"g", "Green"});
+    g.group->setValues({});
+    EXPECT_EQ(g.group->itemIndex(), 0);
+}
+
+// ---------------------------------------------------------------- memo
+
+TEST(DBMemoGui, AutoDisplayOffShowsTheLabelUntilEnterOrDoubleClick) {
+    Items db;
+    Recorder rec;
+    Host host;
+    db.items->fieldByName("notes")->setDisplayLabel("Notes");
+    auto* memo = rec.make<TDBMemo>(&host.window, "memo");
+    memo->setAutoDisplay(false);
+    memo->setDataSource(db.src);
+    memo->setDataField("notes");
+    EXPECT_EQ(memo->toPlainText(), "(Notes)");
+    EXPECT_FALSE(memo->memoLoaded());
+    ASSERT_TRUE(host.show());
+    QTest::keyClicks(memo, "abc");
+    EXPECT_EQ(memo->toPlainText(), "(Notes)");
+    EXPECT_EQ(db.items->state(), DataSetState::Browse);
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(memo->toPlainText(), "line one");
+    db.items->next();
+    db.items->next();
+    EXPECT_EQ(memo->toPlainText(), "(Notes)");
+    QTest::mouseDClick(memo->viewport(), Qt::LeftButton);
+    EXPECT_EQ(memo->toPlainText(), "x");
+}
+
+TEST(DBMemoGui, TypingWaitsForTheLinkAndTheFirstCharacterLands) {
+    Items db;
+    Recorder rec;
+    Host host;
+    auto* memo = bound<TDBMemo>(rec, &host.window, "memo", db.src, "notes");
+    auto* other = bound<TDBEdit>(rec, &host.window, "name", db.src, "name");
+    other->move(250, 10);
+    EXPECT_EQ(memo->toPlainText(), "line one");
+    ASSERT_TRUE(host.show());
+    memo->setFocus(Qt::TabFocusReason);
+    memo->moveCursor(QTextCursor::Start);
+    QTest::keyClicks(memo, "Z");
+    EXPECT_EQ(db.items->state(), DataSetState::Edit);
+    EXPECT_EQ(memo->toPlainText(), "Zline one");
+    QTest::keyClick(memo, Qt::Key_Return);
+    other->setFocus(Qt::TabFocusReason);
+    db.items->post();
+    EXPECT_EQ(db.stored(1, "notes"), "Z\r\nline one");
+
+    db.src->autoEdit = false;
+    memo->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(memo, "Q");
+    QTest::keyClick(memo, Qt::Key_Delete);
+    EXPECT_EQ(memo->toPlainText(), "Z\nline one");
+    EXPECT_FALSE(memo->isReadOnly());
+}
+
+TEST(DBMemoGui, AFieldThatIsNoBlobShowsEditTextOnlyWhileFocused) {
+    Items db;
+    Recorder rec;
+    Host host;
+    db.items->fieldByName("price")->displayFormat = "#,##0.00";
+    auto* memo = bound<TDBMemo>(rec, &host.window, "memo", db.src, "price");
+    auto* other = bound<TDBEdit>(rec, &host.window, "name", db.src, "name");
+    other->move(250, 10);
+    db.items->first();
+    EXPECT_EQ(memo->toPlainText(), "1,234.50");
+    ASSERT_TRUE(host.show());
+    memo->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(memo->toPlainText(), "1234.5");
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(memo->toPlainText(), "1,234.50");
+    db.items->readOnly = true;
+    db.items->first();
+    memo->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(memo->toPlainText(), "1,234.50");   // cannot modify: display text
+}
+
+// ---------------------------------------------------------------- label
+
+TEST(DBTextGui, PlainDisplayTextAndAutoSize) {
+    Items db;
+    Recorder rec;
+    Host host;
+    db.exec("UPDATE items SET name = '<b>x</b> &amp;' WHERE id = 2");
+    db.items->refresh();
+    auto* label = bound<TDBText>(rec, &host.window, "label", db.src, "name");
+    EXPECT_EQ(label->size(), QSize(65, 17));
+    EXPECT_EQ(label->text(), "Smith");
+    db.items->next();
+    EXPECT_EQ(label->text(), "<b>x</b> &amp;");
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->size(), QSize(65, 17));
+    label->setAutoSize(true);
+    const QFontMetrics fm(label->font());
+    EXPECT_EQ(label->size(), QSize(fm.horizontalAdvance("<b>x</b> &amp;"), fm.height()));
+    db.items->next();
+    EXPECT_EQ(label->width(), fm.horizontalAdvance("Brown"));
+    label->setDataSource(nullptr);
+    EXPECT_EQ(label->text(), "");
+}
+
+TEST(DBTextGui, AFailingCalculatedFieldShowsEmptyTextAndLogsOnce) {
+    Tables t;
+    t.exec("CREATE TABLE n (id INTEGER PRIMARY KEY, qty INTEGER)");
+    t.exec("INSERT INTO n VALUES (1, 5)");
+    t.exec("INSERT INTO n VALUES (2, 6)");
+    auto ds = std::make_unique<db::Table>();
+    ds->connection = t.file.conn.get();
+    ds->tableName = "n";
+    ds->fieldDefs().update();
+    for (int i = 0; i < ds->fieldDefs().count(); ++i)
+        ds->fieldDefs().createField(i, ds.get());
+    auto* doubled = new db::Field(db::FieldType::Integer, ds.get());
+    doubled->setFieldName("doubled");
+    doubled->kind = db::FieldKind::Calculated;
+    doubled->setDataSet(ds.get());
+    bool fail = false;
+    ds->onCalcFields = [&](db::DataSet& d) {
+        if (fail)
+            db::raise("calc failed");
+        d.fieldByName("doubled")->setValue(d.fieldByName("qty")->asInteger() * 2);
+    };
+    ds->open();
+    db::DataSource src;
+    src.setDataSet(ds.get());
+    Recorder rec;
+    Host host;
+    auto* label = bound<TDBText>(rec, &host.window, "label", &src, "doubled");
+    EXPECT_EQ(label->text(), "10");
+    ASSERT_TRUE(host.show());
+    fail = true;
+    for (int i = 0; i < 3; ++i) {
+        ds->invalidateCalcFields();
+        ds->dataEvent(db::DataEvent::DataSetChange);
+        label->repaint();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(label->text(), "");
+    EXPECT_EQ(rec.logs, QStringList({"calc failed"}));
+    EXPECT_TRUE(rec.dialogs.transcript().isEmpty());
+    fail = false;
+    ds->invalidateCalcFields();
+    ds->dataEvent(db::DataEvent::DataSetChange);
+    EXPECT_EQ(label->text(), "10");
 }
 
 } // namespace
