@@ -7,6 +7,8 @@
 #include <QFocusEvent>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QTimer>
@@ -100,6 +102,18 @@ FocusTracker* FocusTracker::of(QWidget* window, bool make) {
     return t;
 }
 
+void ControlBase::setServices(const Services& s) {
+    services_ = s.withDefaults();
+    for (const auto& f : followers_)
+        if (f)
+            f->setServices(services_);
+}
+
+void ControlBase::addFollower(ControlBase* part) {
+    followers_ << part;
+    part->setServices(services_);
+}
+
 bool ControlBase::run(const std::function<void()>& work) const {
     return services_.run(work);
 }
@@ -112,7 +126,7 @@ void ControlBase::log(const QString& line) const {
     services_.log(line);
 }
 
-QString ControlBase::readQuietly(const std::function<QString()>& read) {
+QString ControlBase::readQuietly(const std::function<QString()>& read, const void* source) {
     QString text, error;
     bool reported = false;
     const bool ok = db::guarded([&] { text = read(); },
@@ -120,13 +134,17 @@ QString ControlBase::readQuietly(const std::function<QString()>& read) {
                                     error = message;
                                     reported = true;
                                 });
+    const qsizetype at = quietFailing_.indexOf(source);
     if (ok) {
-        quietFailing_ = false;
+        if (at >= 0)
+            quietFailing_.removeAt(at);
         return text;
     }
-    if (!quietFailing_ && reported)
-        log(error);
-    quietFailing_ = true;
+    if (at < 0) {
+        if (reported)
+            log(error);
+        quietFailing_ << source;
+    }
     return {};
 }
 
@@ -265,6 +283,33 @@ bool changesText(const QKeyEvent& e, bool multiLine) {
         return false;
     const QString text = e.text();
     return !text.isEmpty() && text[0].isPrint();
+}
+
+// Re-routes the text-changing actions of a standard edit menu through the
+// edit gate; Copy and Select All stay as they are.
+void gateEditMenu(QMenu* menu, QWidget* edit, ControlBase& base, const std::function<bool()>& mayChange,
+              const std::function<void(int)>& perform) {
+    // The line edit's actions carry no object names; its texts are its own.
+    const QString lineTexts[] = {QLineEdit::tr("&Undo"), QLineEdit::tr("&Redo"),
+                                 QLineEdit::tr("Cu&t"), QLineEdit::tr("&Paste"),
+                                 QLineEdit::tr("Delete")};
+    const char* names[] = {"edit-undo", "edit-redo", "edit-cut", "edit-paste", "edit-delete"};
+    for (QAction* a : menu->actions()) {
+        const QString text = a->text().section(u'\t', 0, 0);
+        int kind = -1;
+        for (int k = 0; k < 5; ++k)
+            if (a->objectName() == QLatin1String(names[k]) || (a->objectName().isEmpty() && text == lineTexts[k]))
+                kind = k;
+        if (kind < 0)
+            continue;
+        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(a, &QAction::triggered, edit, [&base, mayChange, perform, kind] {
+            base.run([&] {
+                if (mayChange())
+                    perform(kind);
+            });
+        });
+    }
 }
 
 QString literalAmpersands(const QString& caption) {

@@ -35,6 +35,7 @@
 #include "platform/rtl/color.h"
 
 #include <QDate>
+#include <QList>
 #include <QObject>
 #include <QPalette>
 #include <QPointer>
@@ -43,6 +44,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QMenu;
 class QWidget;
 
 namespace controls {
@@ -141,16 +143,21 @@ public:
     static QWidget* windowOf(QWidget* w);
 
     const Services& services() const { return services_; }
-    void setServices(const Services& s) { services_ = s.withDefaults(); }
+    void setServices(const Services& s);
+    // A part that is a control of its own (the combo's drop-down) takes the
+    // same services.
+    void addFollower(ControlBase* part);
     // Runs event work through the services; false when it did not finish.
     bool run(const std::function<void()>& work) const;
     void beep() const;
     void log(const QString& line) const;
 
     // A text read for painting or a model: a failure gives the empty text;
-    // the first failure of this control is logged, later ones stay silent
-    // until a read succeeds again. No dialog opens.
-    QString readQuietly(const std::function<QString()>& read);
+    // the first failure is logged, later ones stay silent until a read of the
+    // same source succeeds again. No dialog opens. source tells apart what
+    // one control reads (a list's columns): a failing calculated column is
+    // logged once however many good columns are read between.
+    QString readQuietly(const std::function<QString()>& read, const void* source = nullptr);
 
     // Routes the focus and key events of a child widget through this control
     // (the radio group's buttons).
@@ -199,8 +206,9 @@ private:
     bool tabStop_ = true;
     TColor color_ = clWindow;
     QPalette::ColorRole colorRole_ = QPalette::Base;
-    bool quietFailing_ = false;
+    QList<const void*> quietFailing_;
     bool resending_ = false;
+    QList<QPointer<ControlBase>> followers_;
 };
 
 // The window-wide record of the control that last entered; one per window,
@@ -221,6 +229,10 @@ QChar keyChar(const QKeyEvent& e);
 // Whether a key press would change the text of a line edit (multiLine: of a
 // plain-text edit, where Return and Enter break the line).
 bool changesText(const QKeyEvent& e, bool multiLine);
+// Re-routes the text-changing actions of a standard edit menu (Undo, Redo,
+// Cut, Paste, Delete: perform gets 0 to 4) through the edit gate.
+void gateEditMenu(QMenu* menu, QWidget* edit, ControlBase& base, const std::function<bool()>& mayChange,
+                  const std::function<void(int)>& perform);
 // "&" shows as itself in captions of buttons and group titles.
 QString literalAmpersands(const QString& caption);
 

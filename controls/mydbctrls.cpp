@@ -181,40 +181,10 @@ bool DataEdit::mayChange() { return link_.edit(); }
 
 void DataEdit::fontChanged() { resize(width(), sizeHint().height()); }
 
-namespace {
-
-// Re-routes the text-changing actions of a standard edit menu through the
-// edit gate; Copy and Select All stay as they are.
-void gateMenu(QMenu* menu, QWidget* edit, ControlBase& base, const std::function<bool()>& mayChange,
-              const std::function<void(int)>& perform) {
-    // The line edit's actions carry no object names; its texts are its own.
-    const QString lineTexts[] = {QLineEdit::tr("&Undo"), QLineEdit::tr("&Redo"),
-                                 QLineEdit::tr("Cu&t"), QLineEdit::tr("&Paste"),
-                                 QLineEdit::tr("Delete")};
-    const char* names[] = {"edit-undo", "edit-redo", "edit-cut", "edit-paste", "edit-delete"};
-    for (QAction* a : menu->actions()) {
-        const QString text = a->text().section(u'\t', 0, 0);
-        int kind = -1;
-        for (int k = 0; k < 5; ++k)
-            if (a->objectName() == QLatin1String(names[k]) || (a->objectName().isEmpty() && text == lineTexts[k]))
-                kind = k;
-        if (kind < 0)
-            continue;
-        QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
-        QObject::connect(a, &QAction::triggered, edit, [&base, mayChange, perform, kind] {
-            base.run([&] {
-                if (mayChange())
-                    perform(kind);
-            });
-        });
-    }
-}
-
-} // namespace
 
 QMenu* DataEdit::contextMenu() {
     QMenu* menu = createStandardContextMenu();
-    gateMenu(menu, this, base_, [this] { return mayChange(); }, [this](int kind) {
+    gateEditMenu(menu, this, base_, [this] { return mayChange(); }, [this](int kind) {
         switch (kind) {
         case 0: undo(); break;
         case 1: redo(); break;
@@ -608,7 +578,7 @@ void TDBMemo::dblClick() {
 
 QMenu* TDBMemo::contextMenu() {
     QMenu* menu = createStandardContextMenu();
-    gateMenu(menu, this, base_, [this] { return mayChange(); }, [this](int kind) {
+    gateEditMenu(menu, this, base_, [this] { return mayChange(); }, [this](int kind) {
         switch (kind) {
         case 0: undo(); break;
         case 1: redo(); break;

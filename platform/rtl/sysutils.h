@@ -30,6 +30,12 @@ public:
     using Exception::Exception;
 };
 
+// An operation the object's state does not allow (the platform's EInvalidOperation).
+class EInvalidOperation : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // A list index outside its bounds: "List index out of bounds (%d)".
 class EListError : public Exception {
 public:
