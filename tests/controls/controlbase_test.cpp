@@ -1,7 +1,11 @@
 // The rules every control shares: enter and exit following the window's
 // focused control, the key events in their order, quiet reads for painting.
 #include "common/qtprint.h"
+#include "controls/DBEditDateTimePicker.h"
+#include "controls/HyperLabel.h"
+#include "controls/myDBLookup.h"
 #include "controls/mydbctrls.h"
+#include "platform/component/component.h"
 #include "tests/controls/controlfixture.h"
 
 #include <QMdiArea>
@@ -214,6 +218,85 @@ TEST(QuietReadGui, FailuresGiveEmptyTextAndOneLogLineUntilARead) {
     EXPECT_EQ(b.readQuietly(read), "");
     EXPECT_EQ(rec.logs.size(), 2);
     EXPECT_TRUE(rec.dialogs.transcript().isEmpty());
+}
+
+// Each class's published names, written and read back by name in three
+// cases; names that differ from Qt's only in case are ours.
+TEST(PublishedPropertiesGui, RoundTripByNameInAnyCase) {
+    struct Prop {
+        const char* name;
+        QVariant value;
+    };
+    const QList<Prop> common = {
+        {"Left", 7},          {"Top", 9},         {"Width", 150},      {"Hint", "a hint"},
+        {"ShowHint", true},   {"Enabled", false}, {"Visible", false},  {"TabStop", false},
+        {"Color", int(clRed)},
+    };
+    struct Case {
+        const char* cls;
+        std::function<QWidget*()> make;
+        QList<Prop> own;
+    } cases[] = {
+        {"TDBEdit", [] { return new TDBEdit; },
+         {{"DataField", "name"}, {"ReadOnly", true}, {"MaxLength", 12}, {"AutoSelect", false}}},
+        {"TDateTimePickerDBEdit", [] { return new TDateTimePickerDBEdit; },
+         {{"DataField", "born"}, {"ReadOnly", true}, {"MaxLength", 10}}},
+        {"TDBText", [] { return new TDBText; }, {{"DataField", "name"}, {"AutoSize", true}}},
+        {"TDBCheckBox", [] { return new TDBCheckBox; },
+         {{"DataField", "ok"}, {"ReadOnly", true}, {"ValueChecked", "Y;Yes"},
+          {"ValueUnchecked", "N"}, {"AllowGrayed", true}, {"Caption", "Paid & done"}}},
+        {"TDBRadioGroup", [] { return new TDBRadioGroup; },
+         {{"DataField", "color"}, {"ReadOnly", true}, {"Items", QStringList{"Red", "Green"}},
+          {"Values", QStringList{"", "G"}}, {"Columns", 3}, {"Caption", "Colour"}}},
+        {"TDBMemo", [] { return new TDBMemo; },
+         {{"DataField", "notes"}, {"ReadOnly", true}, {"AutoDisplay", false}}},
+        {"TDBLookupCombo", [] { return new TDBLookupCombo; },
+         {{"DataField", "code"}, {"ReadOnly", true}, {"LookupField", "code"},
+          {"LookupDisplay", "code;name"}, {"DropDownCount", 3}, {"DropDownWidth", 200},
+          {"Style", int(TDBLookupCombo::csDropDownList)}, {"Options", int(TDBLookupList::loTitles)},
+          {"MaxLength", 4}, {"AutoSelect", false}}},
+        {"TDBLookupList", [] { return new TDBLookupList; },
+         {{"DataField", "code"}, {"ReadOnly", true}, {"LookupField", "code"},
+          {"LookupDisplay", "name"}, {"Options", int(TDBLookupList::loRowLines)},
+          {"BorderStyle", int(TDBLookupList::bsNone)}}},
+        {"THyperLabel", [] { return new THyperLabel; },
+         {{"Hyper", "#card2"}, {"HyperColor", int(clRed)},
+          {"HyperStyle", int(FontObject::fsBold | FontObject::fsItalic)}, {"Caption", "Next"}}},
+    };
+    auto same = [](const QVariant& got, const QVariant& want) {
+        if (want.typeId() == QMetaType::QStringList)
+            return got.toStringList() == want.toStringList();
+        if (want.typeId() == QMetaType::QString)
+            return got.toString() == want.toString();
+        return got.toLongLong() == want.toLongLong();
+    };
+    for (const Case& c : cases) {
+        for (const Prop& p : common + c.own) {
+            const QString name = QString::fromUtf8(p.name);
+            for (const QString& spelled : {name, name.toLower(), name.toUpper()}) {
+                std::unique_ptr<QWidget> w(c.make());
+                SCOPED_TRACE(testing::Message() << c.cls << "." << spelled.toStdString());
+                EXPECT_STREQ(w->metaObject()->className(), (QByteArray("controls::") + c.cls).constData());
+                ASSERT_TRUE(component::writeProperty(w.get(), spelled, p.value));
+                QVariant back;
+                ASSERT_TRUE(component::readProperty(w.get(), spelled, &back));
+                EXPECT_TRUE(same(back, p.value)) << back.toString().toStdString();
+            }
+        }
+        // Font is the font object, Qt's font property is not reached.
+        std::unique_ptr<QWidget> w(c.make());
+        for (const char16_t* spelled : {u"Font", u"font", u"FONT"}) {
+            QVariant font;
+            ASSERT_TRUE(component::readProperty(w.get(), spelled, &font)) << c.cls;
+            EXPECT_NE(qobject_cast<FontObject*>(font.value<QObject*>()), nullptr) << c.cls;
+        }
+    }
+    // ReadOnly is the link's: an unbound edit is read-only for Qt, not for its link.
+    TDBEdit e;
+    EXPECT_TRUE(e.isReadOnly());
+    QVariant ro;
+    ASSERT_TRUE(component::readProperty(&e, u"readOnly", &ro));
+    EXPECT_FALSE(ro.toBool());
 }
 
 TEST(ControlBase, KeyCharactersAsThePlatformGivesThem) {
