@@ -5,6 +5,7 @@
 #include "calc/myexp.h"
 #include "calc/services.h"
 #include "calc/mysys.h"
+#include "calc/services.h"
 #include "platform/component/component.h"
 #include "platform/db/guard.h"
 #include "platform/db/sqldataset.h"
@@ -280,6 +281,22 @@ void TWap::ShowError(const QString& Message) {
 }
 
 QString TWap::ErrorMessage(const std::exception& E) { return QString::fromUtf8(E.what()); }
+
+controls::Services TWap::ControlServices() {
+    controls::Services s;
+    s.dialogs = Dialogs;
+    s.run = [this](const std::function<void()>& work) { return RunEvent(work); };
+    s.beep = [] {
+        if (const auto& beep = calc::services().beep)
+            beep();
+    };
+    s.today = [] {
+        const auto& now = calc::services().now;
+        return now ? now().date() : QDate::currentDate();
+    };
+    s.log = [this](const QString& line) { msg(line); };
+    return s.withDefaults();
+}
 
 bool TWap::RunEvent(const std::function<void()>& Work) noexcept {
     try {

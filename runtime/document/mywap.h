@@ -7,6 +7,7 @@
 // LogMessage (and State, Caption where they apply); LoadFromString with the
 // deck text; Parse with the same text; Run, which answers the HTML of the
 // run; delete the TWap (an NDI window deletes its own).
+#include "controls/controlbase.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/sysutils.h"
@@ -671,6 +672,10 @@ public:
     // shown once; the silent abort (db::AbortSignal) ends it without a word.
     // Nothing leaves. Answers whether the work ran to its end.
     bool RunEvent(const std::function<void()>& Work) noexcept;
+    // What the controls of this run's windows call: the run's dialogs,
+    // RunEvent for their event work, the evaluator's clock and beep, and the
+    // log under the current line. Every tag hands it to the controls it makes.
+    controls::Services ControlServices();
 
     int CurrentLine() const { return fCurrentLine; }
     void SetCurrentLine(int line) { fCurrentLine = line; }

@@ -1,15 +1,14 @@
 #include "runtime/windows/textstyle.h"
 
+#include "controls/fontobject.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysutils.h"
 
 #include <QApplication>
 #include <QPalette>
 
-QColor ColorToQColor(TColor color) {
-    if (color < 0)  // system colours: only window text is used by cards
-        return QApplication::palette().color(QPalette::WindowText);
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+void SetControlFont(controls::FontObject& Font, const TFont& Source) {
+    Font.assign(Source, Source.Color);
 }
 
 void SetFontName(QFont& font, const QString& name) {

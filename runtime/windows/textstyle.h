@@ -2,19 +2,16 @@
 // Colours and fonts of card windows: the colour value of the platform, a font
 // that carries its colour, the font a card makes from the document's font
 // name and size, and HTML colour texts.
+#include "platform/rtl/color.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <QtGlobal>
 
-// A colour as 0x00BBGGRR; values with the top bit set name a system colour.
-using TColor = qint32;
-
-// The system colour of window text, the default colour of a font.
-inline constexpr TColor clWindowText = TColor(0x80000008u);
-
-// The colour to paint with: system colours from the application's palette.
-QColor ColorToQColor(TColor color);
+namespace controls {
+class FontObject;
+}
 
 // A font with its colour, as a card's control and label fonts are.
 class TFont : public QFont {
@@ -23,6 +20,9 @@ public:
     TFont(const QFont& font) : QFont(font) {}
     TColor Color = clWindowText;
 };
+
+// A control's font := a card font: family, size, styles and colour at once.
+void SetControlFont(controls::FontObject& Font, const TFont& Source);
 
 // The font of a card window from a font name and a size in points: the name
 // "Default" (in any case) or an empty one is the application's font family,

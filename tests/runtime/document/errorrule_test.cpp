@@ -1,13 +1,16 @@
 // Errors raised out of a statement: they unwind untouched through the
 // interpreter and the card run to the outermost entry point, which shows them
 // once; the silent abort is neither logged nor shown.
+#include "calc/services.h"
 #include "common/tabledataset.h"
+#include "controls/mydbctrls.h"
 #include "platform/component/component.h"
 #include "platform/db/field.h"
 #include "runtime/document/DataMod.h"
 #include "runtime/cardfixture.h"
 #include "runtime/document/scopeguard.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -59,6 +62,57 @@ TEST(ErrorRule, AnEventHandlersWorkShowsAnErrorOnceAndLetsNothingLeave) {
         EXPECT_EQ(doc.log.lines(), c.log) << c.what;
         EXPECT_EQ(doc.shown(), c.shown) << c.what;
     }
+}
+
+TEST(ErrorRuleGui, ControlsReportThroughTheRun) {
+    Doc doc;
+    doc.wap.SetCurrentLine(42);
+    int beeps = 0;
+    calc::Services fixed = calc::Services::defaults();
+    fixed.now = [] { return QDateTime(QDate(2014, 8, 5), QTime(10, 30)); };
+    fixed.beep = [&] { ++beeps; };
+    calc::ScopedServices scoped(fixed);
+    const controls::Services s = doc.wap.ControlServices();
+    EXPECT_EQ(s.dialogs, &doc.dialogs);
+    EXPECT_EQ(s.today(), QDate(2014, 8, 5));
+    s.beep();
+    EXPECT_EQ(beeps, 1);
+    s.log("a control's line");
+    EXPECT_FALSE(s.run([] { throw db::DatabaseError("Key violation"); }));
+    EXPECT_FALSE(s.run([] { throw db::AbortSignal{}; }));
+    EXPECT_EQ(doc.log.lines(), QStringList({"000042=a control's line"}));   // first line per key wins
+    EXPECT_EQ(doc.shown(), QStringList({"error: Key violation"}));
+
+    // A control's failing write on exit goes the same way: shown once, and
+    // the refusal of a character beeps through the evaluator's beep.
+    auto table = qktest::MemTable::make("qty:i");
+    table->add({5});
+    qktest::TableDataSet ds(table);
+    ds.open();
+    ds.fieldByName("qty")->onValidate = [](db::Field& f) {
+        if (f.asInteger() > 100)
+            db::raise("Too many");
+    };
+    db::DataSource src;
+    src.setDataSet(&ds);
+    QWidget host;
+    auto* edit = new controls::TDBEdit(&host);
+    auto* other = new controls::TDBEdit(&host);
+    other->move(0, 40);
+    edit->setServices(doc.wap.ControlServices());
+    edit->setDataSource(&src);
+    edit->setDataField("qty");
+    host.show();
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    edit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, "00x");
+    EXPECT_EQ(beeps, 2);
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(doc.shown(), QStringList({"error: Key violation", "error: Too many"}));
+    EXPECT_TRUE(edit->hasFocus());
 }
 
 TEST(ErrorRule, AFieldAssignmentWhoseValidationRaisedIsAborted) {

@@ -1,3 +1,4 @@
+#include "controls/mydbctrls.h"
 #include "platform/rtl/sysutils.h"
 #include "runtime/windows/textstyle.h"
 
@@ -50,6 +51,26 @@ TEST(CardFonts, DefaultNameAndSizeAreTheApplications) {
         EXPECT_EQ(f.pointSize(), c.wantSize) << c.name;
         EXPECT_EQ(f.Color, clWindowText) << c.name;
     }
+}
+
+TEST(CardFontsGui, AControlTakesACardFontWithItsColour) {
+    controls::TDBEdit edit;
+    TFont f = CardFont("DejaVu Serif", 15);
+    f.setBold(true);
+    f.setUnderline(true);
+    f.Color = HtmlColorToColor("#102030");
+    SetControlFont(*edit.fontObject(), f);
+    EXPECT_EQ(edit.font().family(), "DejaVu Serif");
+    EXPECT_EQ(edit.font().pointSize(), 15);
+    EXPECT_TRUE(edit.font().bold());
+    EXPECT_TRUE(edit.font().underline());
+    EXPECT_FALSE(edit.font().italic());
+    EXPECT_EQ(edit.fontObject()->color(), f.Color);
+    EXPECT_EQ(edit.palette().color(QPalette::Text), QColor(0x10, 0x20, 0x30));
+    // The default colour paints as the palette's window text.
+    SetControlFont(*edit.fontObject(), CardFont("Default", 10));
+    EXPECT_EQ(edit.palette().color(QPalette::Text), QApplication::palette().color(QPalette::WindowText));
+    EXPECT_FALSE(edit.font().bold());
 }
 
 TEST(CardFonts, ColoursPaintAsTheyRead) {
