@@ -714,8 +714,7 @@ void TDBLookupCombo::watchWindow() {
 }
 
 bool TDBLookupCombo::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == watchedWindow_ && e->type() == QEvent::WindowDeactivate && grid_->isVisible() &&
-        !QApplication::activePopupWidget())
+    if (watched == watchedWindow_ && e->type() == QEvent::WindowDeactivate && grid_->isVisible())
         grid_->hide();   // closes up
     return false;
 }

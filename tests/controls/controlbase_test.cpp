@@ -8,6 +8,9 @@
 #include "platform/component/component.h"
 #include "tests/controls/controlfixture.h"
 
+#include <QDir>
+#include <QEnterEvent>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -291,12 +294,117 @@ TEST(PublishedPropertiesGui, RoundTripByNameInAnyCase) {
             EXPECT_NE(qobject_cast<FontObject*>(font.value<QObject*>()), nullptr) << c.cls;
         }
     }
+    // Hint is storage; the tool tip shows it only while ShowHint is on.
+    TDBEdit hinted;
+    hinted.setHint("go:next");
+    EXPECT_EQ(hinted.toolTip(), "");
+    hinted.setShowHint(true);
+    EXPECT_EQ(hinted.toolTip(), "go:next");
+    hinted.setTabStop(false);
+    EXPECT_EQ(hinted.focusPolicy(), Qt::ClickFocus);
+    hinted.setTabStop(true);
+    EXPECT_EQ(hinted.focusPolicy(), Qt::StrongFocus);
     // ReadOnly is the link's: an unbound edit is read-only for Qt, not for its link.
     TDBEdit e;
     EXPECT_TRUE(e.isReadOnly());
     QVariant ro;
     ASSERT_TRUE(component::readProperty(&e, u"readOnly", &ro));
     EXPECT_FALSE(ro.toBool());
+}
+
+// How many different colours a picture holds.
+int colours(const QImage& img) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            seen.insert(img.pixel(x, y));
+    return int(seen.size());
+}
+
+TEST(ControlPicturesGui, EveryControlPaintsAtItsSize) {
+    ctltest::Tables db;
+    db.exec("CREATE TABLE codes (code VARCHAR(10) PRIMARY KEY, name VARCHAR(20))");
+    db.exec("INSERT INTO codes VALUES ('ABC', 'Alpha')");
+    db.exec("INSERT INTO codes VALUES ('ABD', 'Beta')");
+    db.exec("INSERT INTO codes VALUES ('B', 'Gamma')");
+    db.exec("CREATE TABLE items (id INTEGER PRIMARY KEY, name VARCHAR(20), ok BOOLEAN, color VARCHAR(5), "
+            "notes CLOB, born DATE, code VARCHAR(10))");
+    db.exec("INSERT INTO items VALUES (1, 'Smith', 1, 'G', 'first line', '2014-08-05', 'ABD')");
+    db::DataSource* src = db.source(db.open("items"));
+    db::DataSource* codes = db.source(db.open("codes"));
+    Recorder rec;
+    Host host;
+    host.window.resize(420, 330);
+    auto bind = [&](auto* c, const char* field, int x, int y) {
+        c->setServices(rec.services());
+        c->setDataSource(src);
+        c->setDataField(field);
+        c->move(x, y);
+        return c;
+    };
+    auto* edit = bind(new TDBEdit(&host.window), "name", 10, 10);
+    auto* text = bind(new TDBText(&host.window), "name", 140, 14);
+    auto* box = bind(new TDBCheckBox(&host.window), "ok", 220, 10);
+    box->setCaption("Paid");
+    auto* group = new TDBRadioGroup(&host.window);
+    group->setCaption("Colour");
+    group->setItems({"Red", "Green", "Blue"});
+    group->setValues({"R", "G", "B"});
+    bind(group, "color", 10, 45);
+    auto* memo = bind(new TDBMemo(&host.window), "notes", 210, 45);
+    auto* date = bind(new TDateTimePickerDBEdit(&host.window), "born", 10, 160);
+    auto* combo = bind(new TDBLookupCombo(&host.window), "code", 140, 160);
+    combo->setLookupSource(codes);
+    combo->setLookupField("code");
+    auto* face = bind(new TDBLookupCombo(&host.window), "code", 140, 195);
+    face->setLookupSource(codes);
+    face->setLookupField("code");
+    face->setLookupDisplay("name");   // cannot edit: its own face
+    auto* list = bind(new TDBLookupList(&host.window), "code", 280, 160);
+    list->setLookupSource(codes);
+    list->setLookupField("code");
+    list->setLookupDisplay("code;name");
+    auto* link = new THyperLabel(&host.window);
+    link->setCaption("Next card");
+    link->move(10, 200);
+    link->resize(120, 20);
+    ASSERT_TRUE(host.show());
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(link, &enter);
+    combo->setFocus(Qt::TabFocusReason);
+    combo->DropDown();
+    ASSERT_TRUE(combo->listVisible());
+    QApplication::processEvents();
+
+    const QImage window = host.window.grab().toImage();
+    EXPECT_EQ(window.size(), host.window.size() * window.devicePixelRatio());
+    EXPECT_GT(colours(window), 10);
+    QDir().mkpath(QStringLiteral(QK_BINARY_DIR "/screenshots"));
+    window.save(QStringLiteral(QK_BINARY_DIR "/screenshots/controls.png"));
+    combo->grid()->grab().save(QStringLiteral(QK_BINARY_DIR "/screenshots/controls-list.png"));
+    EXPECT_EQ(face->text(), "Beta");
+    const QList<QWidget*> all = {edit, text, box, group, memo, date, combo, face, list, link, combo->grid()};
+    for (QWidget* w : all) {
+        const QImage img = w->grab().toImage();
+        EXPECT_EQ(img.size(), w->size()) << w->metaObject()->className();
+        EXPECT_GT(colours(img), 2) << w->metaObject()->className();
+    }
+    // The hovered link's text is blue: its inked pixels lean to pure blue.
+    const QImage l = link->grab().toImage();
+    int blue = 0, other = 0;
+    const QColor background = l.pixelColor(l.width() - 1, l.height() - 1);
+    for (int y = 0; y < l.height(); ++y)
+        for (int x = 0; x < l.width(); ++x) {
+            const QColor c = l.pixelColor(x, y);
+            if (c == background)
+                continue;
+            if (c.blue() > c.red() + 60 && c.blue() > c.green() + 60)
+                ++blue;
+            else if (c.red() + c.green() + c.blue() < 200)
+                ++other;   // dark pixels that are not blue
+        }
+    EXPECT_GT(blue, 20);
+    EXPECT_EQ(other, 0);
 }
 
 TEST(ControlBase, KeyCharactersAsThePlatformGivesThem) {

@@ -209,6 +209,22 @@ TEST(LookupComboGui, ACloseUpBoxRunsOnceForOneEscape) {
     EXPECT_EQ(t.host.window.focusWidget(), t.combo);
 }
 
+TEST(LookupComboGui, ADeactivatedWindowClosesTheListAndClosesUp) {
+    ComboHost t;
+    ASSERT_TRUE(t.show());
+    QTest::keyClick(t.combo, Qt::Key_Down);
+    ASSERT_TRUE(t.combo->listVisible());
+    EXPECT_EQ(t.closeUps, 0);
+    QWidget other;
+    other.resize(100, 100);
+    ASSERT_TRUE(ctltest::activate(&other));
+    EXPECT_FALSE(t.combo->listVisible());
+    EXPECT_EQ(t.closeUps, 1);
+    EXPECT_TRUE(t.rec.trace.filter("exit").isEmpty());
+    ASSERT_TRUE(ctltest::activate(&t.host.window));
+    EXPECT_EQ(t.closeUps, 1);
+}
+
 TEST(LookupComboGui, EscapeRestoresEnterIsDroppedAndDropDownListRefusesTyping) {
     ComboHost t;
     ASSERT_TRUE(t.show());
@@ -230,6 +246,14 @@ TEST(LookupComboGui, EscapeRestoresEnterIsDroppedAndDropDownListRefusesTyping) {
     QTest::keyClick(t.combo, Qt::Key_Return);
     EXPECT_EQ(t.combo->text(), "B");
     EXPECT_FALSE(t.combo->listVisible());
+    // Characters that open no list: typed, then Escape puts the field's value back.
+    QTest::keyClick(t.combo, Qt::Key_End);
+    QTest::keyClicks(t.combo, "--");
+    EXPECT_FALSE(t.combo->listVisible());
+    EXPECT_EQ(t.combo->text(), "B--");
+    QTest::keyClick(t.combo, Qt::Key_Escape);
+    EXPECT_EQ(t.combo->text(), "B");
+    EXPECT_EQ(t.combo->selectedText(), "B");
 
     ComboHost list;
     list.combo->setComboStyle(TDBLookupCombo::csDropDownList);
