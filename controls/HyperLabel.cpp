@@ -5,12 +5,7 @@
 namespace controls {
 
 THyperLabel::THyperLabel(QWidget* parent) : QLabel(parent), base_(this, this) {
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setFocusPolicy(Qt::NoFocus);
-    base_.setColorRole(QPalette::Window, clBtnFace);
-    base_.clicksOnRelease = true;
-    resize(sizes::label);
+    base_.setUpLabel(this);
     oldColor_ = base_.font()->color();
     oldStyle_ = base_.font()->style();
 }

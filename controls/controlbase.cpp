@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHash>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <QtDebug>
@@ -224,6 +227,12 @@ bool ControlBase::eventFilter(QObject* watched, QEvent* event) {
         if (watched == widget_)
             control_->fontChanged();
         return false;
+    case QEvent::Drop:
+        return gate(event);
+    case QEvent::InputMethod: {
+        auto* im = static_cast<QInputMethodEvent*>(event);
+        return (!im->commitString().isEmpty() || !im->preeditString().isEmpty()) && gate(event);
+    }
     case QEvent::MouseButtonRelease: {
         // Also from watched children (the memo's viewport).
         auto* me = static_cast<QMouseEvent*>(event);
@@ -287,8 +296,12 @@ bool changesText(const QKeyEvent& e, bool multiLine) {
 
 // Re-routes the text-changing actions of a standard edit menu through the
 // edit gate; Copy and Select All stay as they are.
-void gateEditMenu(QMenu* menu, QWidget* edit, ControlBase& base, const std::function<bool()>& mayChange,
-              const std::function<void(int)>& perform) {
+namespace {
+
+// Re-routes the text-changing actions of a standard edit menu through the
+// edit gate; Copy and Select All stay as they are. perform gets 0 to 4 for
+// Undo, Redo, Cut, Paste and Delete.
+void gateMenu(QMenu* menu, QWidget* edit, ControlBase& base, const std::function<void(int)>& perform) {
     // The line edit's actions carry no object names; its texts are its own.
     const QString lineTexts[] = {QLineEdit::tr("&Undo"), QLineEdit::tr("&Redo"),
                                  QLineEdit::tr("Cu&t"), QLineEdit::tr("&Paste"),
@@ -303,13 +316,61 @@ void gateEditMenu(QMenu* menu, QWidget* edit, ControlBase& base, const std::func
         if (kind < 0)
             continue;
         QObject::disconnect(a, &QAction::triggered, nullptr, nullptr);
-        QObject::connect(a, &QAction::triggered, edit, [&base, mayChange, perform, kind] {
+        QObject::connect(a, &QAction::triggered, edit, [&base, perform, kind] {
             base.run([&] {
-                if (mayChange())
+                if (base.mayChange())
                     perform(kind);
             });
         });
     }
+}
+
+} // namespace
+
+namespace {
+
+template <class Edit>
+QMenu* gatedMenu(Edit* edit, ControlBase& base, void (*removeSelected)(Edit*)) {
+    QMenu* menu = edit->createStandardContextMenu();
+    gateMenu(menu, edit, base, [edit, removeSelected](int kind) {
+        switch (kind) {
+        case 0: edit->undo(); break;
+        case 1: edit->redo(); break;
+        case 2: edit->cut(); break;
+        case 3: edit->paste(); break;
+        default: removeSelected(edit); break;
+        }
+    });
+    return menu;
+}
+
+} // namespace
+
+QMenu* ControlBase::editMenu(QLineEdit* edit) {
+    return gatedMenu<QLineEdit>(edit, *this, [](QLineEdit* e) { e->del(); });
+}
+
+QMenu* ControlBase::editMenu(QPlainTextEdit* edit) {
+    return gatedMenu<QPlainTextEdit>(edit, *this, [](QPlainTextEdit* e) { e->textCursor().removeSelectedText(); });
+}
+
+void ControlBase::setUpLabel(QLabel* label) {
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFocusPolicy(Qt::NoFocus);
+    setColorRole(QPalette::Window, clBtnFace);
+    clicksOnRelease = true;
+    label->resize(sizes::label);
+}
+
+bool ControlBase::mayChange() { return control_->mayChange(); }
+
+bool ControlBase::gate(QEvent* e) {
+    bool ok = false;
+    run([&] { ok = control_->mayChange(); });
+    if (!ok)
+        e->ignore();
+    return !ok;
 }
 
 QString literalAmpersands(const QString& caption) {

@@ -29,7 +29,8 @@
 // holds, so that the control the focus was moving to neither enters nor exits.
 //
 // Every key, mouse and focus handler runs its work through Services::run: no
-// exception leaves a Qt handler. Texts read for painting go through
+// exception leaves a Qt handler. The edit gate (Control::mayChange) also
+// holds drops and input-method text back. Texts read for painting go through
 // readQuietly: a failure shows an empty text and is logged once.
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/color.h"
@@ -44,7 +45,10 @@
 #include <functional>
 
 class QKeyEvent;
+class QLabel;
+class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
 class QWidget;
 
 namespace controls {
@@ -186,10 +190,22 @@ public:
     // lets the window's tracker go.
     void refocusLater();
 
+    // The standard menu of an edit with its text-changing actions (Undo,
+    // Redo, Cut, Paste, Delete) behind the edit gate; the caller owns it.
+    QMenu* editMenu(QLineEdit* edit);
+    QMenu* editMenu(QPlainTextEdit* edit);
+    // A label of the layer: plain text at the top left, no focus, the
+    // button face, clicked on release, 65 x 17.
+    void setUpLabel(QLabel* label);
+    // The control's edit gate, for the layer's own helpers.
+    bool mayChange();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A drop or input-method text the gate refuses is ignored (true).
+    bool gate(QEvent* e);
     bool handleKey(QObject* receiver, QKeyEvent* e);
     bool handleKeyUp(QKeyEvent* e);
     void focusIn(Qt::FocusReason reason);
@@ -229,10 +245,6 @@ QChar keyChar(const QKeyEvent& e);
 // Whether a key press would change the text of a line edit (multiLine: of a
 // plain-text edit, where Return and Enter break the line).
 bool changesText(const QKeyEvent& e, bool multiLine);
-// Re-routes the text-changing actions of a standard edit menu (Undo, Redo,
-// Cut, Paste, Delete: perform gets 0 to 4) through the edit gate.
-void gateEditMenu(QMenu* menu, QWidget* edit, ControlBase& base, const std::function<bool()>& mayChange,
-                  const std::function<void(int)>& perform);
 // "&" shows as itself in captions of buttons and group titles.
 QString literalAmpersands(const QString& caption);
 

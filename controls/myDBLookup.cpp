@@ -129,13 +129,8 @@ void TDBLookupList::setLookupSource(db::DataSource* src) {
     if (sameSources(src, valueLink().dataSource()))
         throw rtl::EInvalidOperation(kDuplicateSources);
     model_.setDataSource(src);
-    resolveFields(false);
-    value_.clear();
-    displayValue_.clear();
-    hiliteRow_ = -1;
-    showFieldValue();
-    if (onLookupChange)
-        onLookupChange();
+    // Also when both sources were active and no activity changed.
+    lookupActiveChanged();
 }
 
 void TDBLookupList::setLookupField(const QString& name) {
@@ -912,15 +907,8 @@ bool TDBLookupCombo::mayChange() {
 
 void TDBLookupCombo::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && !canEdit()) {
-        base_.run([this] {
-            setFocus(Qt::MouseFocusReason);
-            if (!hasFocus())
-                return;
-            if (grid_->isVisible())
-                CloseUp();
-            else
-                DropDown();
-        });
+        // A combo that cannot edit opens and closes like its button.
+        base_.run([this] { buttonPressed(); });
         return;
     }
     QLineEdit::mousePressEvent(e);
@@ -981,33 +969,11 @@ void TDBLookupCombo::paintEvent(QPaintEvent* e) {
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text());
 }
 
-QMenu* TDBLookupCombo::contextMenu() {
-    QMenu* menu = createStandardContextMenu();
-    gateEditMenu(menu, this, base_, [this] { return mayChange(); }, [this](int kind) {
-        switch (kind) {
-        case 0: undo(); break;
-        case 1: redo(); break;
-        case 2: cut(); break;
-        case 3: paste(); break;
-        default: del(); break;
-        }
-    });
-    return menu;
-}
+QMenu* TDBLookupCombo::contextMenu() { return base_.editMenu(this); }
 
 void TDBLookupCombo::contextMenuEvent(QContextMenuEvent* e) {
     std::unique_ptr<QMenu> menu(contextMenu());
     menu->exec(e->globalPos());
-}
-
-void TDBLookupCombo::dropEvent(QDropEvent* e) {
-    bool ok = false;
-    base_.run([&] { ok = mayChange(); });
-    if (!ok) {
-        e->ignore();
-        return;
-    }
-    QLineEdit::dropEvent(e);
 }
 
 } // namespace controls

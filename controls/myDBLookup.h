@@ -286,7 +286,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
 
 private:
     void dataChange();

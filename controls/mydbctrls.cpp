@@ -5,9 +5,7 @@
 #include "platform/rtl/strutils.h"
 
 #include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QFontMetrics>
-#include <QInputMethodEvent>
 #include <QMenu>
 
 namespace controls {
@@ -182,56 +180,17 @@ bool DataEdit::mayChange() { return link_.edit(); }
 void DataEdit::fontChanged() { resize(width(), sizeHint().height()); }
 
 
-QMenu* DataEdit::contextMenu() {
-    QMenu* menu = createStandardContextMenu();
-    gateEditMenu(menu, this, base_, [this] { return mayChange(); }, [this](int kind) {
-        switch (kind) {
-        case 0: undo(); break;
-        case 1: redo(); break;
-        case 2: cut(); break;
-        case 3: paste(); break;
-        default: del(); break;
-        }
-    });
-    return menu;
-}
+QMenu* DataEdit::contextMenu() { return base_.editMenu(this); }
 
 void DataEdit::contextMenuEvent(QContextMenuEvent* e) {
     std::unique_ptr<QMenu> menu(contextMenu());
     menu->exec(e->globalPos());
 }
 
-void DataEdit::dropEvent(QDropEvent* e) {
-    bool ok = false;
-    base_.run([&] { ok = mayChange(); });
-    if (!ok) {
-        e->ignore();
-        return;
-    }
-    MaskEdit::dropEvent(e);
-}
-
-void DataEdit::inputMethodEvent(QInputMethodEvent* e) {
-    if (!e->commitString().isEmpty() || !e->preeditString().isEmpty()) {
-        bool ok = false;
-        base_.run([&] { ok = mayChange(); });
-        if (!ok) {
-            e->ignore();
-            return;
-        }
-    }
-    MaskEdit::inputMethodEvent(e);
-}
-
 // ---------------------------------------------------------------- TDBText
 
 TDBText::TDBText(QWidget* parent) : QLabel(parent), base_(this, this) {
-    setTextFormat(Qt::PlainText);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setFocusPolicy(Qt::NoFocus);
-    base_.setColorRole(QPalette::Window, clBtnFace);
-    base_.clicksOnRelease = true;
-    resize(sizes::label);
+    base_.setUpLabel(this);
     link_.control = this;
     link_.onDataChange = [this] { dataChange(); };
 }
@@ -576,45 +535,11 @@ void TDBMemo::dblClick() {
         Control::dblClick();
 }
 
-QMenu* TDBMemo::contextMenu() {
-    QMenu* menu = createStandardContextMenu();
-    gateEditMenu(menu, this, base_, [this] { return mayChange(); }, [this](int kind) {
-        switch (kind) {
-        case 0: undo(); break;
-        case 1: redo(); break;
-        case 2: cut(); break;
-        case 3: paste(); break;
-        default: textCursor().removeSelectedText(); break;
-        }
-    });
-    return menu;
-}
+QMenu* TDBMemo::contextMenu() { return base_.editMenu(this); }
 
 void TDBMemo::contextMenuEvent(QContextMenuEvent* e) {
     std::unique_ptr<QMenu> menu(contextMenu());
     menu->exec(e->globalPos());
-}
-
-void TDBMemo::dropEvent(QDropEvent* e) {
-    bool ok = false;
-    base_.run([&] { ok = mayChange(); });
-    if (!ok) {
-        e->ignore();
-        return;
-    }
-    QPlainTextEdit::dropEvent(e);
-}
-
-void TDBMemo::inputMethodEvent(QInputMethodEvent* e) {
-    if (!e->commitString().isEmpty() || !e->preeditString().isEmpty()) {
-        bool ok = false;
-        base_.run([&] { ok = mayChange(); });
-        if (!ok) {
-            e->ignore();
-            return;
-        }
-    }
-    QPlainTextEdit::inputMethodEvent(e);
 }
 
 } // namespace controls

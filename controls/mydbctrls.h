@@ -82,8 +82,6 @@ protected:
     void fontChanged() override;
 
     void contextMenuEvent(QContextMenuEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
-    void inputMethodEvent(QInputMethodEvent* e) override;
 
     // Shows the field's value (the platform's DataChange).
     virtual void dataChange();
@@ -347,8 +345,6 @@ protected:
     void dblClick() override;
 
     void contextMenuEvent(QContextMenuEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
-    void inputMethodEvent(QInputMethodEvent* e) override;
 
 private:
     void dataChange();
