@@ -1,20 +1,14 @@
 #include "platform/net/http.h"
 
-#include <QFile>
+#include "platform/net/curlsetup.h"
 
+#include <QFile>
 #include <QUrl>
-#include <curl/curl.h>
 #include <memory>
-#include <mutex>
 
 namespace net {
 
 namespace {
-
-void initCurl() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 // What one transfer keeps while libcurl calls back into it.
 struct Transfer {
@@ -87,9 +81,6 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
-struct CurlDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
 struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -109,9 +100,9 @@ bool Response::ok() const {
 }
 
 Response get(const Request& request, const Sink& sink) {
-    initCurl();
+    detail::initCurl();
     Response response;
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    detail::CurlHandle curl(curl_easy_init());
     if (!curl) {
         response.error = QStringLiteral("Cannot start a transfer");
         return response;
@@ -148,17 +139,13 @@ Response get(const Request& request, const Sink& sink) {
         curl_easy_setopt(h, CURLOPT_USERAGENT, request.userAgent.constData());
     if (headers)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, long(request.connectTimeoutSec));
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(request.lowSpeedTimeSec));
+    detail::setCommonOptions(h, request.connectTimeoutSec, request.lowSpeedTimeSec, errorText);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     const QByteArray caFile = QFile::encodeName(request.caFile);
     if (!caFile.isEmpty())
         curl_easy_setopt(h, CURLOPT_CAINFO, caFile.constData());
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
-    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
@@ -184,8 +171,7 @@ Response get(const Request& request, const Sink& sink) {
     } else if (t.sinkStopped) {
         response.error = QStringLiteral("The transfer was stopped");
     } else {
-        // libcurl's texts name hosts and ports at most, never the whole URL.
-        response.error = QString::fromUtf8(errorText[0] ? errorText : curl_easy_strerror(code));
+        response.error = detail::curlErrorText(code, errorText);
     }
     return response;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// HTTP(S) GET into the caller's sink. The one place that talks to libcurl.
+// HTTP(S) GET into the caller's sink. platform/net is the one place that
+// talks to libcurl (FTP is in ftp.h).
 //
 // Certificates are always verified. Redirects are followed, to http and https
 // only; the status, length and headers reported are those of the final
@@ -12,6 +13,11 @@
 #include <functional>
 
 namespace net {
+
+// How long a transfer waits for a connection (an FTP server's greeting
+// included), and how long it goes on below one byte a second.
+inline constexpr int kConnectTimeoutSec = 60;
+inline constexpr int kLowSpeedTimeSec = 180;
 
 // The URL schemes a request may use. Addresses that come from a deck are
 // fetched over the web schemes only; what is run or trusted once fetched
@@ -28,9 +34,9 @@ struct Request {
     // checked against instead of the system's store; empty: the system's.
     // Certificates and host names are verified either way.
     QString caFile;
-    int connectTimeoutSec = 60;
+    int connectTimeoutSec = kConnectTimeoutSec;
     // Gives up once less than one byte a second arrives for this long.
-    int lowSpeedTimeSec = 180;
+    int lowSpeedTimeSec = kLowSpeedTimeSec;
     int maxRedirects = 20;
     // A larger body stops the transfer (it fails).
     qint64 maxBodyBytes = qint64(64) << 20;
