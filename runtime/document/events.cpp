@@ -3,6 +3,8 @@
 #include "calc/mysys.h"
 #include "runtime/document/mywap.h"
 
+#include <QTimer>
+
 TWap::EventNesting::EventNesting(TWap* wap) : wap_(wap), entered_(++wap->EventDepth <= TWap::kEventDepthLimit) {
     if (!entered_)
         wap_->msg(QStringLiteral("event recursion limit reached"));
@@ -39,4 +41,16 @@ void TCard::Go(const QString& Url) {
     }
 }
 
-void TCard::DoTimer() {}
+void TCard::DoTimer() {
+    QString target = FOnTimer;
+    if (!target.contains(u'#'))
+        return;
+    target.remove(0, 1);
+    const int i = FDeck->IndexOf(target);
+    if (i < 0)
+        return;
+    // Once: the target card may well set a timer of its own.
+    if (FTimer)
+        FTimer->stop();
+    FDeck->GetCard(i)->Run(nullptr);
+}

@@ -834,6 +834,10 @@ public:
         bool entered_;
     };
 
+    // The last name a file transfer made from the clock; the next one made
+    // in the same second waits for the next.
+    QString LastUniqueName;
+
     // The page set-up of a spreadsheet card on one of its sheets: the font
     // name (not "Default", the program's own word for the default font),
     // font size and row height of the range Range; landscape when

@@ -73,6 +73,15 @@ OutputFolder OutputFolderOf(const QString& documentFileName) {
     return out;
 }
 
+QString LocalFilePath(const QString& documentFileName, const QString& name) {
+    if (!name.isEmpty() && QFileInfo(name).isAbsolute())
+        return name;
+    QString folder = documentFolder(documentFileName);
+    if (folder.isEmpty())
+        folder = documentsFolder();
+    return name.isEmpty() ? folder : QDir(folder).filePath(name);
+}
+
 QString OutputFilePath(const QString& documentFileName, const QString& name, QString* note) {
     if (note)
         note->clear();

@@ -24,6 +24,11 @@ struct OutputFolder {
 };
 OutputFolder OutputFolderOf(const QString& documentFileName);
 
+// A file or folder a statement names: `name` as written when absolute; a
+// relative one in the document's folder, or in the user's documents folder
+// for a document without one. An empty name gives that folder.
+QString LocalFilePath(const QString& documentFileName, const QString& name);
+
 // The file a text-file card reads: `name` (resolved against the document's
 // folder, or the documents folder as above, when relative) when it exists,
 // else a file of the same folder whose name matches it ignoring case (files
