@@ -32,7 +32,8 @@ TTransferWindow::TTransferWindow(const QString& text, QWidget* parent) : QDialog
 }
 
 void TTransferWindow::showProgress(qint64 done, qint64 total) {
-    const QLocale c = QLocale::c();
+    // Grouped digits, the same on every machine.
+    const QLocale c(QLocale::English, QLocale::UnitedStates);
     if (total > 0) {
         bytes_->setText(QStringLiteral("%1 of %2 bytes").arg(c.toString(done), c.toString(total)));
         // The bar counts in per mille: an int range holds any file size then.

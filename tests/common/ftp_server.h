@@ -33,6 +33,10 @@ public:
     int port() const { return port_; }
     // "127.0.0.1:PORT", as a deck's host attribute names it.
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(port_); }
+    // host, username and password as a deck's webcopy writes them.
+    QString loginAttributes() const {
+        return QStringLiteral("host=\"%1\" username=\"%2\" password=\"%3\"").arg(host(), user(), password());
+    }
     QString user() const { return options_.user; }
     QString password() const { return options_.password; }
     // The login folder, on disk.

@@ -20,21 +20,6 @@ using testsupport::readFile;
 
 namespace {
 
-// Bytes that a text-mode transfer or a C-string copy would change.
-QByteArray binaryBytes(qsizetype size) {
-    QByteArray out;
-    out.reserve(size);
-    for (qsizetype i = 0; out.size() < size; ++i) {
-        out += char(i % 251);
-        if (i % 7 == 0)
-            out += "\r\n";
-        if (i % 13 == 0)
-            out += '\0';
-    }
-    out.truncate(size);
-    return out;
-}
-
 net::FtpRequest requestFor(const FtpServer& server, const QString& path) {
     net::FtpRequest r;
     r.host = server.host();
@@ -124,7 +109,7 @@ TEST(Ftp, ThePasswordNeverShowsInAnErrorText) {
 TEST(FtpServer, UploadsArriveByteForByte) {
     QK_REQUIRE_FTP(server);
     ASSERT_TRUE(QDir(server.root()).mkpath("in"));
-    const QByteArray bytes = binaryBytes(1 << 20);
+    const QByteArray bytes = testsupport::awkwardBytes(1 << 20);
     for (const QString& path : {QStringLiteral("in/up.bin"), QStringLiteral("/in/abs.bin"),
                                 QStringLiteral("\\in\\back.bin"), QStringLiteral("top.bin")}) {
         QBuffer source;
@@ -147,7 +132,7 @@ TEST(FtpServer, UploadsArriveByteForByte) {
 
 TEST(FtpServer, DownloadsArriveByteForByte) {
     QK_REQUIRE_FTP(server);
-    const QByteArray bytes = binaryBytes(300000);
+    const QByteArray bytes = testsupport::awkwardBytes(300000);
     ASSERT_TRUE(server.put("pub/r.csv", bytes));
     ASSERT_TRUE(server.put("pub/na me ü.txt", "spaced"));
     for (const char* path : {"pub/r.csv", "/pub/r.csv", "\\pub\\r.csv"}) {
@@ -229,7 +214,7 @@ TEST(FtpServer, AListenerThatNeverGreetsEndsWithinTheTimeOut) {
 
 TEST(FtpServer, ProgressGrowsAndFalseStopsTheTransfer) {
     QK_REQUIRE_FTP(server);
-    const QByteArray bytes = binaryBytes(4 << 20);
+    const QByteArray bytes = testsupport::awkwardBytes(4 << 20);
     ASSERT_TRUE(server.put("big.bin", bytes));
 
     QList<qint64> seen;
