@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QList>
+#include <QPair>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -30,12 +32,15 @@ struct WmlrunResult {
 };
 
 // The runner with these arguments, without the environment variables named
-// in `unset`.
-inline WmlrunResult runWmlrun(const QStringList& args, const QStringList& unset = {}) {
+// in `unset`, with those of `set`.
+inline WmlrunResult runWmlrun(const QStringList& args, const QStringList& unset = {},
+                              const QList<QPair<QString, QString>>& set = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString& name : unset)
         env.remove(name);
+    for (const auto& [name, value] : set)
+        env.insert(name, value);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(QK_BINARY_DIR "/tools/wmlrun"), args);
     WmlrunResult r;

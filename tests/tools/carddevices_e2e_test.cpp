@@ -103,3 +103,33 @@ TEST(CardDevicesE2E, ATextFileCardWritesBesideTheDeckUnderTheNameAsWritten) {
     EXPECT_EQ(f.readAll(), "\xEF\xBB\xBF");  // the lines come from export statements; none here
     EXPECT_FALSE(QFile::exists(dir.filePath("OUT.TXT")));
 }
+
+TEST(CardDevicesE2E, ImportAndExportOutsideTheirTextFileCardLogAndChangeNothing) {
+    const struct {
+        const char* attrs;
+        const char* statement;
+        const char* err;
+        const char* file;  // in.txt afterwards
+    } cases[] = {
+        {"id=\"c\" type=\"SUB\"", "<import><item field=\"a\" pos=\"1\" size=\"1\"/></import>",
+         "log: 000002=import needs a card that reads a text file\n", "a\r\n"},
+        {"id=\"c\" device=\"in.txt\" io=\"I\"", "<export><item field=\"a\" pos=\"1\" size=\"1\"/></export>",
+         "log: 000002=export needs a card that writes a text file\n", "a\r\n"},
+        {"id=\"c\" device=\"in.txt\" io=\"O\"", "<export><item field=\"a\" pos=\"1\" size=\"1\"/></export>",
+         "log: 000002=export: no open dataset\n", ""},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString deck = dir.filePath("deck.wml");
+        ASSERT_TRUE(testsupport::writeFile(deck, card(c.attrs, c.statement)));
+        ASSERT_TRUE(testsupport::writeFile(dir.filePath("in.txt"), "a\r\n"));
+        // the system code page comes from LANG once LC_ALL and LC_CTYPE are gone
+        const testsupport::WmlrunResult r =
+            testsupport::runWmlrun({deck}, {"LC_ALL", "LC_CTYPE"}, {{"LANG", "zh_TW.UTF-8"}});
+        EXPECT_EQ(r.status, 0) << r.err.constData();
+        EXPECT_EQ(r.err, c.err) << c.attrs;
+        QFile f(dir.filePath("in.txt"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.file) << c.attrs;
+    }
+}
