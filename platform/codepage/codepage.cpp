@@ -84,9 +84,39 @@ std::optional<QStringConverter::Encoding> unicodeEncoding(int codePage) {
     }
 }
 
+// A codec converts without a state of its own by opening a new ICU
+// converter on every call. One kept per page and direction is reused; a
+// conversion that leaves something pending in it (a surrogate cut at the
+// end) drops it, so that nothing of one call reaches the next.
+struct Converters {
+    QTextCodec::ConverterState encode, decode;
+};
+
+Converters& convertersFor(int codePage) {
+    static std::unordered_map<int, std::unique_ptr<Converters>> all;
+    auto& slot = all[codePage];
+    if (!slot)
+        slot = std::make_unique<Converters>();
+    return *slot;
+}
+
+void settle(QTextCodec::ConverterState& state) {
+    if (state.remainingChars != 0)
+        state = QTextCodec::ConverterState();  // closes the converter; the next call opens one
+    state.invalidChars = 0;
+}
+
 QTextCodec* codecFor(int codePage) {
+    // Looking a codec up by name goes through ICU's alias tables: once per
+    // page, not once per conversion.
+    static QHash<int, QTextCodec*> codecs;
+    const auto known = codecs.constFind(codePage);
+    if (known != codecs.constEnd())
+        return known.value();
     const Page* p = findPage(codePage);
-    return p ? QTextCodec::codecForName(p->codecName) : nullptr;
+    QTextCodec* codec = p ? QTextCodec::codecForName(p->codecName) : nullptr;
+    codecs.insert(codePage, codec);
+    return codec;
 }
 
 // Length of the prefix that holds whole characters, for the pages whose
@@ -190,7 +220,13 @@ QByteArray fromUnicode(QStringView text, int codePage) {
     QTextCodec* codec = codecFor(codePage);
     if (!codec)
         return {};
-    return codec->fromUnicode(text);
+    // ICU keeps a high surrogate at the end for the next call.
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        return codec->fromUnicode(text);
+    QTextCodec::ConverterState& state = convertersFor(codePage).encode;
+    QByteArray bytes = codec->fromUnicode(text.constData(), int(text.size()), &state);
+    settle(state);
+    return bytes;
 }
 
 bool canEncode(QStringView text, int codePage) {
@@ -222,7 +258,9 @@ QString toUnicode(QByteArrayView bytes, int codePage) {
     if (!codec)
         return {};
     const qsizetype whole = wholeCharacters(bytes, codePage);
-    QString text = codec->toUnicode(bytes.constData(), int(whole));
+    QTextCodec::ConverterState& state = convertersFor(codePage).decode;
+    QString text = codec->toUnicode(bytes.constData(), int(whole), &state);
+    settle(state);
     if (whole < bytes.size())
         text += QChar::ReplacementCharacter;
     return text;

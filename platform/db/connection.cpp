@@ -160,6 +160,17 @@ QSqlQuery Connection::query(const Statement& s) {
     return q;
 }
 
+void Connection::run(QSqlQuery& q, const Statement& s) {
+    if (!connected()) raise(QStringLiteral("Database is not connected"));
+    if (q.lastQuery() != s.sql || !q.driver()) {
+        q = QSqlQuery(database());
+        q.setForwardOnly(true);
+        if (!q.prepare(s.sql)) fail(q.lastError());
+    }
+    for (int i = 0; i < s.binds.size(); ++i) q.bindValue(i, s.binds[i]);
+    if (!q.exec()) fail(q.lastError());
+}
+
 int Connection::execute(const Statement& s) {
     QSqlQuery q(database());
     if (s.binds.isEmpty() && settings_.kind != Kind::MsSql) {

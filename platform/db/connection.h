@@ -44,6 +44,10 @@ public:
     QSqlQuery query(const Statement& s);
     // Runs a statement without rows; answers the rows affected.
     int execute(const Statement& s);
+    // Runs a statement on q, kept by a caller that runs the same statement
+    // again and again: it is prepared only when q holds another text (or
+    // none). The caller finishes q once it has read what it needs.
+    void run(QSqlQuery& q, const Statement& s);
     QVariant lastInsertId(QSqlQuery& q) const;
 
     // Transactions started here nest as savepoints. immediate: SQLite takes

@@ -185,7 +185,14 @@ void SqlDataSet::internalInsert(Values& values, const std::vector<bool>& assigne
     const bool readId = autoCol >= 0 && !assigned[size_t(autoCol)];
     const QString identity = readId ? target_.columns[size_t(target_.tableColumn[size_t(autoCol)])].name : QString();
     const Statement s = d.insert(target_.table, cols, vals, identity);
-    QSqlQuery q = c.query(s);
+    // Appends of a loop write the same statements: they are prepared once.
+    if (&c != preparedOn_) {
+        insertQuery_ = QSqlQuery();
+        readBackQuery_ = QSqlQuery();
+        preparedOn_ = &c;
+    }
+    QSqlQuery& q = insertQuery_;
+    c.run(q, s);
     if (readId) {
         QVariant id;
         if (d.kind() == SqlDialect::Kind::MsSql) {
@@ -213,10 +220,12 @@ void SqlDataSet::internalInsert(Values& values, const std::vector<bool>& assigne
             all << target_.columns[size_t(target_.tableColumn[i])].name;
             dsCols.push_back(int(i));
         }
-    QSqlQuery back = c.query(d.selectWhere(target_.table, all, where));
+    QSqlQuery& back = readBackQuery_;
+    c.run(back, d.selectWhere(target_.table, all, where));
     if (back.next())
         for (size_t k = 0; k < dsCols.size(); ++k)
             values[size_t(dsCols[k])] = d.fromDriver(columns()[size_t(dsCols[k])].type, back.value(int(k)));
+    back.finish();  // an open read would hold the database's read lock
 }
 
 void SqlDataSet::internalUpdate(const Values& original, Values& values, const std::vector<bool>& changed) {
@@ -302,6 +311,9 @@ void SqlDataSet::internalUnlock() {
 
 void SqlDataSet::internalClose() {
     lock_.reset();
+    insertQuery_ = QSqlQuery();
+    readBackQuery_ = QSqlQuery();
+    preparedOn_ = nullptr;
 }
 
 // ------------------------------------------------------------------- Table

@@ -7,6 +7,7 @@
 #include "platform/db/dataset.h"
 
 #include <QPointer>
+#include <QSqlQuery>
 #include <memory>
 
 namespace db {
@@ -57,6 +58,9 @@ private:
     int columnOfTable(const QString& tableColumn) const;
     void writeOneRow(Connection& c, const Statement& s);
     std::unique_ptr<Connection> lock_;
+    // The insert and its read-back, prepared on preparedOn_.
+    QSqlQuery insertQuery_, readBackQuery_;
+    const Connection* preparedOn_ = nullptr;
 };
 
 class Table : public SqlDataSet {

@@ -64,6 +64,8 @@ bool scanTime(QStringView s, int at, QTime& t) {
     return t.isValid();
 }
 
+// The date and time as written, in UTC: only the two parts are read back,
+// and a local time asks the time-zone database (a file check) on every value.
 std::optional<QDateTime> parseIso(const QString& text) {
     const QStringView s = QStringView(text).trimmed();
     int y = 0, mo = 0, d = 0;
@@ -71,14 +73,14 @@ std::optional<QDateTime> parseIso(const QString& text) {
         digits(s, 8, 2, d)) {
         const QDate date(y, mo, d);
         if (!date.isValid()) return std::nullopt;
-        if (s.size() == 10) return QDateTime(date, QTime(0, 0));
+        if (s.size() == 10) return QDateTime(date, QTime(0, 0), Qt::UTC);
         if (s[10] != u' ' && s[10] != u'T') return std::nullopt;
         QTime t;
         if (!scanTime(s, 11, t)) return std::nullopt;
-        return QDateTime(date, t);
+        return QDateTime(date, t, Qt::UTC);
     }
     QTime t;
-    if (scanTime(s, 0, t)) return QDateTime(QDate(1899, 12, 30), t);
+    if (scanTime(s, 0, t)) return QDateTime(QDate(1899, 12, 30), t, Qt::UTC);
     return std::nullopt;
 }
 

@@ -137,6 +137,8 @@ void Lines::add(const Record& record) {
     if (form_ == Form::Bytes) {
         spans_.push_back({bytes_.size(), record.bytes().size()});
         bytes_ += record.bytes();
+        if (terminated_)
+            bytes_ += "\r\n";
         return;
     }
     const QString t = record.text();
@@ -153,6 +155,8 @@ void Lines::addText(QStringView text) {
     const QByteArray b = codepage::fromUnicode(text, codePage_);
     spans_.push_back({bytes_.size(), b.size()});
     bytes_ += b;
+    if (terminated_)
+        bytes_ += "\r\n";
 }
 
 void Lines::clear() {
@@ -189,6 +193,7 @@ void Lines::load(const QString& path, bool utf8) {
     if (!rtl::ReadWholeFile(path, file, &error))
         throw ERuntimeError(error);
     clear();
+    terminated_ = false;
     if (utf8 || startsWithMark(file)) {
         form_ = Form::Text;
         text_ = codepage::decodeText(file, utf8 ? codepage::Utf8 : 0);
@@ -217,6 +222,8 @@ void Lines::save(const QString& path, bool utf8) const {
             *end++ = '\n';
             out.truncate(end - out.constData());
         }
+    } else if (form_ == Form::Bytes && terminated_) {
+        out = bytes_;  // shared, not copied: every line is followed by CR LF already
     } else if (form_ == Form::Bytes) {
         out.reserve(bytes_.size() + 2 * qsizetype(spans_.size()));
         for (const Span& s : spans_) {
@@ -251,11 +258,20 @@ qsizetype Record::width() const { return form_ == Form::Bytes ? bytes_.size() : 
 QString Record::text() const {
     if (form_ == Form::Bytes)
         return codepage::toUnicode(bytes_, codePage_);
-    QString out;
-    out.reserve(qsizetype(cells_.size()));
-    for (const char32_t c : cells_)
-        if (c != kRest)
-            out += QChar::fromUcs4(c);
+    QString out(qsizetype(cells_.size()) * 2, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const start = to;
+    for (const char32_t c : cells_) {
+        if (c == kRest)
+            continue;
+        if (c < 0x10000) {
+            *to++ = char16_t(c);
+        } else {
+            *to++ = QChar::highSurrogate(c);
+            *to++ = QChar::lowSurrogate(c);
+        }
+    }
+    out.truncate(to - start);
     return out;
 }
 
@@ -284,13 +300,6 @@ bool OverwriteText(Record& line, QStringView text, int position) {
             });
             bytes = codepage::fromUnicode(held, line.codePage_);
         }
-        QByteArray kinds(bytes.size(), kSingle);
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            if (codepage::isLeadByte(line.codePage_, uchar(bytes[i])) && i + 1 < bytes.size()) {
-                kinds[i] = kLead;
-                kinds[++i] = kTrail;
-            }
-        }
         QByteArray& b = line.bytes_;
         QByteArray& k = line.kinds_;
         const qsizetype len = b.size();
@@ -304,13 +313,26 @@ bool OverwriteText(Record& line, QStringView text, int position) {
             b[end] = ' ';
             k[end] = kSingle;
         }
-        b.replace(at, end - at, bytes);
-        k.replace(at, end - at, kinds);
+        if (end - at == bytes.size()) {
+            memcpy(b.data() + at, bytes.constData(), size_t(bytes.size()));
+        } else {
+            b.replace(at, end - at, bytes);
+            k.replace(at, end - at, QByteArray(bytes.size(), kSingle));
+        }
+        char* kind = k.data() + at;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (codepage::isLeadByte(line.codePage_, uchar(bytes[i])) && i + 1 < bytes.size()) {
+                kind[i] = kLead;
+                kind[++i] = kTrail;
+            } else {
+                kind[i] = kSingle;
+            }
+        }
         return replaced;
     }
 
-    std::vector<char32_t> cells;
-    cells.reserve(size_t(text.size()) * 2);
+    static std::vector<char32_t> cells;  // reused: one record after the other
+    cells.clear();
     forEachChar(text, [&](char32_t c, qsizetype, qsizetype) {
         cells.push_back(c);
         for (int w = widths.width(c); w > 1; --w)
@@ -328,8 +350,12 @@ bool OverwriteText(Record& line, QStringView text, int position) {
     }
     for (qsizetype i = end; i < len && l[size_t(i)] == kRest; ++i)
         l[size_t(i)] = U' ';
-    l.erase(l.begin() + at, l.begin() + end);
-    l.insert(l.begin() + at, cells.begin(), cells.end());
+    if (end - at == qsizetype(cells.size())) {
+        std::copy(cells.begin(), cells.end(), l.begin() + at);
+    } else {
+        l.erase(l.begin() + at, l.begin() + end);
+        l.insert(l.begin() + at, cells.begin(), cells.end());
+    }
     return false;
 }
 

@@ -117,6 +117,9 @@ private:
     int codePage_;
     const codepage::Widths* widths_;
     QByteArray bytes_;  // byte lines, one after the other
+    // The byte lines of a list that was not loaded are each followed by
+    // CR LF, so that saving writes them as they are.
+    bool terminated_ = true;
     QString text_;      // text lines, one after the other
     std::vector<Span> spans_;
 };

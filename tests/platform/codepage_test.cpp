@@ -101,6 +101,17 @@ TEST(Codepage, UnmappableAndMalformedInput) {
     for (const auto& c : cases)
         EXPECT_EQ(codepage::toUnicode(hex(c.bytes), c.page), QString::fromUtf8(c.text)) << c.page << " " << c.bytes;
 
+    // Nothing of one conversion reaches the next: a cut character, a lone
+    // surrogate at the end.
+    for (int page : {950, 932}) {
+        EXPECT_EQ(codepage::toUnicode(hex("6181"), page).back(), QChar(QChar::ReplacementCharacter)) << page;
+        EXPECT_EQ(codepage::toUnicode(hex("41"), page), "A") << page;
+        codepage::fromUnicode(QString(QChar(0xD83D)), page);
+        EXPECT_EQ(codepage::fromUnicode(u"a", page), "a") << page;
+        codepage::fromUnicode(QString(QChar(0xD83D)), page);
+        EXPECT_EQ(codepage::fromUnicode(QString(QChar(0xDE00)) + u'b', page), "?b") << page;
+    }
+
     // A byte-order mark stays a character here; only the detector skips it.
     EXPECT_EQ(codepage::toUnicode(hex("efbbbf61"), 65001), QString(QChar(0xFEFF)) + u'a');
     EXPECT_EQ(codepage::toUnicode(hex("fffe6100"), 1200), QString(QChar(0xFEFF)) + u'a');
