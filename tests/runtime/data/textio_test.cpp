@@ -141,6 +141,22 @@ TEST(TextImport, EveryLineIsARecordTheLastPostedWhenTheCardEnds) {
     doc.import(table, QStringLiteral("<item field=\"nosuch\" pos=\"1\" size=\"1\"/>"));
     EXPECT_EQ(doc.file.scalar("SELECT count(*) FROM k").toInt(), 4);
     EXPECT_EQ(doc.log(), QString());
+    // an import with no line left does nothing
+    doc.import(table, QStringLiteral("<item field=\"id\" pos=\"1\" size=\"1\"/></import><import><item field=\"id\" pos=\"1\" size=\"1\"/>"));
+    EXPECT_EQ(doc.file.scalar("SELECT count(*) FROM k").toInt(), 7);
+    EXPECT_EQ(doc.log(), QString());
+    EXPECT_EQ(doc.wap->Total, 4 + 4 + 3 + 4);
+}
+
+TEST(TextImport, AUtf8FileKeepsWhatTheCodePageLacks) {
+    ASSERT_TRUE(codepage::setSystemCodePage(950));
+    TextDoc doc{QStringLiteral("CREATE TABLE k (a VARCHAR(4), b VARCHAR(4))")};
+    // 们 is not in Big5: one column wide in the width model
+    ASSERT_TRUE(doc.write("in.txt", u8("们中x|y\r\n").toUtf8()));
+    doc.import(QStringLiteral("<dbtable name=\"t\" tablename=\"k\"/>"),
+               QStringLiteral("<item field=\"a\" pos=\"1\" size=\"4\"/><item field=\"b\" pos=\"5\" size=\"3\"/>"),
+               QStringLiteral("encoding=\"UTF8\""));
+    EXPECT_EQ(doc.file.rows("SELECT a, b FROM k"), QStringList({u8("们中x||y")}));
 }
 
 TEST(TextImport, AConversionErrorCancelsItsRecordAndEndsTheRun) {

@@ -218,3 +218,19 @@ TEST(WapBusy, ScopesCountAndThePumpRunsAtMostEvery20Ms) {
 }
 
 } // namespace
+
+TEST(WapTextLines, UnreadLinesCountsWhatIsLeftOfTheList) {
+    TWap wap;
+    EXPECT_EQ(wap.UnreadLines(), 0);  // no list outside a text-file card
+    wap.CSV = std::make_unique<positional::Lines>(false, 1252);
+    EXPECT_EQ(wap.UnreadLines(), 0);
+    for (const char16_t* line : {u"a", u"b", u"c"})
+        wap.CSV->addText(QStringView(line));
+    EXPECT_EQ(wap.UnreadLines(), 3);
+    wap.CSVNO = 2;
+    EXPECT_EQ(wap.UnreadLines(), 1);
+    wap.CSVNO = 3;
+    EXPECT_EQ(wap.UnreadLines(), 0);
+    wap.CSV.reset();
+    EXPECT_EQ(wap.UnreadLines(), 0);
+}
