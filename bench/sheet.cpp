@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "common/peakmemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,20 +25,8 @@ namespace {
 constexpr int Rows = 100000;
 constexpr int Columns = 10;
 
-// Resets the kernel's high-water mark of this process, so that each run
-// measures its own peak.
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMemoryMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;  // kB
-    return 0;
-}
+using benchsupport::peakMemoryMiB;
+using benchsupport::resetPeakMemory;
 
 void fill(sheet::Workbook& book) {
     sheet::Worksheet& s = book.activeSheet();

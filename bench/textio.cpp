@@ -24,6 +24,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include "common/peakmemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -35,16 +37,8 @@ namespace {
 
 constexpr int Records = 100000;
 
-void resetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-double peakMemoryMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;  // kB
-    return 0;
-}
+using benchsupport::peakMemoryMiB;
+using benchsupport::resetPeakMemory;
 
 double seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
@@ -203,9 +197,7 @@ struct Fixture {
 
     // Imports the first `lines` lines of the exported file into a new table.
     void importCard(int lines) {
-        conn->execute({QStringLiteral("DROP TABLE IF EXISTS dst"), {}});
-        conn->execute({QString::fromLatin1(kSchema).arg("dst"), {}});
-        prepareInput(lines);
+        freshTarget(lines);
         run(QStringLiteral("device=\"in.txt\" io=\"I\""),
             QStringLiteral("<dbtable name=\"t\" tablename=\"dst\"/><ext exp=\"REPORT('t')\"/>"
                            "<while cnd=\"UNREAD &gt; 0\"><import>") +
@@ -215,9 +207,7 @@ struct Fixture {
     // The same ranges cut and converted by hand, each row inserted with one
     // prepared statement.
     void importPlain(int lines) {
-        conn->execute({QStringLiteral("DROP TABLE IF EXISTS dst"), {}});
-        conn->execute({QString::fromLatin1(kSchema).arg("dst"), {}});
-        prepareInput(lines);
+        freshTarget(lines);
         QFile file(dir.filePath("in.txt"));
         file.open(QIODevice::ReadOnly);
         const QByteArray all = file.readAll();
@@ -249,8 +239,11 @@ struct Fixture {
         }
     }
 
-    // in.txt: the first `lines` lines of the card's export in the code page.
-    void prepareInput(int lines) {
+    // An empty table to import into, and in.txt: the first `lines` lines of
+    // the card's export in the code page.
+    void freshTarget(int lines) {
+        conn->execute({QStringLiteral("DROP TABLE IF EXISTS dst"), {}});
+        conn->execute({QString::fromLatin1(kSchema).arg("dst"), {}});
         QFile out(dir.filePath("out.txt"));
         out.open(QIODevice::ReadOnly);
         const QByteArray all = out.readAll();

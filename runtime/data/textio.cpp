@@ -106,15 +106,24 @@ TCard::TItem TCard::ReadItem(xml::Node Node) {
     return item;
 }
 
-void TCard::_import(xml::Node Node) {
+// What import and export check first, in this order: nothing on the framed
+// devices, the guard, then the card's line list in the statement's direction
+// (logged when there is none). True when the statement goes on.
+bool TCard::TextStatementRuns(xml::Node Node, QStringView Direction) {
     const QString guard = ReadAttributes(Node, 0, [](std::string_view, QString) {});
     if (isFramed(FDevice) || !GuardPasses(guard))
+        return false;
+    if (FWap->CSV && rtl::AnsiUpperCase(FWap->IO) == Direction)
+        return true;
+    FWap->msg(Direction == u"I" ? QStringLiteral("import needs a card that reads a text file")
+                                : QStringLiteral("export needs a card that writes a text file"));
+    return false;
+}
+
+void TCard::_import(xml::Node Node) {
+    if (!TextStatementRuns(Node, u"I"))
         return;
     TWap& wap = *FWap;
-    if (!wap.CSV || rtl::AnsiUpperCase(wap.IO) != u"I") {
-        wap.msg(QStringLiteral("import needs a card that reads a text file"));
-        return;
-    }
     if (wap.UnreadLines() == 0)
         return;
     FList.clear();
@@ -209,14 +218,9 @@ void TCard::_import(xml::Node Node) {
 }
 
 void TCard::_export(xml::Node Node) {
-    const QString guard = ReadAttributes(Node, 0, [](std::string_view, QString) {});
-    if (isFramed(FDevice) || !GuardPasses(guard))
+    if (!TextStatementRuns(Node, u"O"))
         return;
     TWap& wap = *FWap;
-    if (!wap.CSV || rtl::AnsiUpperCase(wap.IO) != u"O") {
-        wap.msg(QStringLiteral("export needs a card that writes a text file"));
-        return;
-    }
     db::DataSet* ds = DataSet;
     if (!ds || !ds->active()) {
         wap.msg(QStringLiteral("export: no open dataset"));

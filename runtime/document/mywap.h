@@ -348,6 +348,7 @@ public:
         QString Format;
     };
     TItem ReadItem(xml::Node Node);
+    bool TextStatementRuns(xml::Node Node, QStringView Direction);
     void _call(xml::Node Node);
     void _invoke(xml::Node Node);
     void _alert(xml::Node Node);
