@@ -19,6 +19,13 @@ Decoded decode(const QByteArray& bytes) {
     const QByteArray mark = codepage::byteOrderMark(out.codePage);
     out.byteOrderMark = !mark.isEmpty() && bytes.startsWith(mark);
     out.text = codepage::decodeText(bytes, out.codePage);
+    const QByteArrayView body = QByteArrayView(bytes).sliced(out.byteOrderMark ? mark.size() : 0);
+    if (out.codePage == codepage::Utf8 ? !codepage::isValidUtf8(body)
+                                       : out.text.contains(QChar::ReplacementCharacter)) {
+        out.fault = codepage::findUndecodable(body, out.codePage);
+        const QByteArray declared = codepage::detect(bytes).declared;
+        out.encoding = declared.isEmpty() ? codepage::description(out.codePage) : QString::fromLatin1(declared);
+    }
     return out;
 }
 

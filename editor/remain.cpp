@@ -439,9 +439,19 @@ bool TMainForm::LoadDocument(const QString& file) {
         FDialogs->error(error);
         return false;
     }
+    const docfile::Decoded decoded = docfile::decode(bytes);
+    if (decoded.fault.offset >= 0) {
+        // Read on, the bytes would become U+FFFD, and a save would write
+        // those over the file: nothing opens.
+        xml::LoadError where;
+        where.line = decoded.fault.line;
+        where.column = decoded.fault.column;
+        where.message = codepage::undecodableMessage(decoded.fault, decoded.encoding);
+        FDialogs->error(EDeckError(path, where).message());
+        return false;
+    }
     DocumentPanel* panel = NewDocPanel();
     panel->setScheme(SchemeForFile(path));
-    const docfile::Decoded decoded = docfile::decode(bytes);
     panel->codePage = decoded.codePage;
     panel->byteOrderMark = decoded.byteOrderMark;
     panel->loadedBytes = bytes;

@@ -402,7 +402,9 @@ QString description(int codePage) {
     return p && isSupported(codePage) ? QString::fromLatin1(p->description) : QString();
 }
 
-bool isValidUtf8(QByteArrayView bytes) {
+bool isValidUtf8(QByteArrayView bytes) { return firstInvalidUtf8(bytes) < 0; }
+
+qsizetype firstInvalidUtf8(QByteArrayView bytes) {
     const auto* s = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype n = bytes.size();
     qsizetype i = 0;
@@ -424,21 +426,21 @@ bool isValidUtf8(QByteArrayView bytes) {
             len = 4;
             cp = b & 0x07;
         } else {
-            return false; // continuation byte first, C0/C1 overlong lead, or past U+10FFFF
+            return i; // continuation byte first, C0/C1 overlong lead, or past U+10FFFF
         }
         if (i + len > n)
-            return false;
+            return i;
         for (qsizetype k = 1; k < len; ++k) {
             if ((s[i + k] & 0xC0) != 0x80)
-                return false;
+                return i;
             cp = (cp << 6) | (s[i + k] & 0x3F);
         }
         if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
             (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
+            return i;
         i += len;
     }
-    return true;
+    return -1;
 }
 
 Detection detect(QByteArrayView bytes) {
@@ -519,6 +521,61 @@ QString decodeText(QByteArrayView bytes, int codePage) {
     if (!mark.isEmpty() && bytes.startsWith(mark))
         bytes = bytes.sliced(mark.size());
     return toUnicode(bytes, codePage);
+}
+
+namespace {
+
+// Line and column (1-based; a line ends at CR, LF or CR LF; a surrogate pair
+// is one column) of the end of text.
+void endPosition(QStringView text, int& line, int& column) {
+    line = 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            ++line;
+            start = i + 1;
+        }
+    }
+    column = 1;
+    for (qsizetype i = start; i < text.size(); ++i)
+        if (!text[i].isLowSurrogate())
+            ++column;
+}
+
+} // namespace
+
+Undecodable findUndecodable(QByteArrayView bytes, int codePage) {
+    Undecodable u;
+    if (codePage == Utf8) {
+        u.offset = firstInvalidUtf8(bytes);
+    } else {
+        // A U+FFFD in the text stands for bytes the page could not read,
+        // unless the bytes there spell U+FFFD themselves.
+        const QString text = toUnicode(bytes, codePage);
+        const QByteArray own = fromUnicode(u"\uFFFD", codePage);
+        const bool pageHasIt = toUnicode(own, codePage) == u"\uFFFD";
+        for (qsizetype i = text.indexOf(QChar::ReplacementCharacter); i >= 0;
+             i = text.indexOf(QChar::ReplacementCharacter, i + 1)) {
+            const qsizetype at = fromUnicode(QStringView(text).left(i), codePage).size();
+            if (pageHasIt && bytes.sliced(std::min(at, bytes.size())).startsWith(own))
+                continue;
+            u.offset = std::min(at, bytes.size() - 1);
+            break;
+        }
+    }
+    if (u.offset < 0)
+        return u;
+    u.byte = static_cast<unsigned char>(bytes[u.offset]);
+    endPosition(toUnicode(bytes.first(u.offset), codePage), u.line, u.column);
+    return u;
+}
+
+QString undecodableMessage(const Undecodable& u, const QString& encoding) {
+    const QString hex = QString::number(u.byte, 16).toUpper().rightJustified(2, u'0');
+    return QStringLiteral("Byte 0x%1 cannot be read as %2").arg(hex, encoding);
 }
 
 } // namespace codepage

@@ -128,5 +128,21 @@ QString decodeText(QByteArrayView bytes, int codePage = 0);
 // Whether bytes are well-formed UTF-8: no overlong forms, no surrogates,
 // nothing above U+10FFFF, no cut sequence.
 bool isValidUtf8(QByteArrayView bytes);
+// The offset of the first byte where bytes stop being well-formed UTF-8;
+// -1 when they are.
+qsizetype firstInvalidUtf8(QByteArrayView bytes);
+
+// The first byte of bytes (without a byte-order mark) that does not form a
+// character of the page, where decoding would put U+FFFD: its offset, its
+// value and its line and column (1-based, a line ending at CR, LF or CR LF)
+// in the text before it. offset is -1 when every byte reads.
+struct Undecodable {
+    qsizetype offset = -1;
+    unsigned char byte = 0;
+    int line = 0, column = 0;
+};
+Undecodable findUndecodable(QByteArrayView bytes, int codePage);
+// "Byte 0xA4 cannot be read as ENCODING".
+QString undecodableMessage(const Undecodable& u, const QString& encoding);
 
 } // namespace codepage

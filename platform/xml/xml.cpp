@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <string>
 
 namespace xml {
@@ -360,14 +361,28 @@ bool Document::loadFromString(const QString& source, LoadError* error) {
     d->text.assign(utf8.constData(), size_t(utf8.size()));
     d->lines.build(d->text);
 
-    const pugi::xml_parse_result r =
-        d->doc.load_buffer(d->text.data(), d->text.size(), kParseFlags, pugi::encoding_utf8);
+    // The parser would end the text at a NUL, which XML allows nowhere: it
+    // parses the text with blanks in their place, and the first NUL is the
+    // fault unless one comes before it.
+    const size_t nul = d->text.find('\0');
+    pugi::xml_parse_result r;
+    if (nul == npos) {
+        r = d->doc.load_buffer(d->text.data(), d->text.size(), kParseFlags, pugi::encoding_utf8);
+    } else {
+        std::string blanked = d->text;
+        std::replace(blanked.begin(), blanked.end(), '\0', ' ');
+        r = d->doc.load_buffer(blanked.data(), blanked.size(), kParseFlags, pugi::encoding_utf8);
+    }
     Impl::Checker checker{*d, r ? npos : size_t(r.offset), {}, {}, {}, {}};
     checker.run(d->doc);
     Failure f = checker.failure;
     if (!f.failed() && !r) {
         f.offset = size_t(r.offset);
         f.message = QString::fromUtf8(r.description());
+    }
+    if (nul != npos && (!f.failed() || f.offset > nul)) {
+        f.offset = nul;
+        f.message = QStringLiteral("Invalid character");
     }
     if (f.failed()) {
         if (error) {
@@ -385,8 +400,27 @@ bool Document::loadFromString(const QString& source, LoadError* error) {
 bool Document::decode(const QByteArray& bytes, QString* text, LoadError* error) {
     codepage::Detection found;
     *text = codepage::decode(bytes, &found);
-    if (found.codePage != 0)
-        return true;
+    if (found.codePage != 0) {
+        // Bytes that do not read in the page are refused, not read as U+FFFD
+        // (which a run would write on into the database).
+        const bool checked = found.source == codepage::Detection::ValidUtf8 ||
+                             (found.codePage != codepage::Utf8 && !text->contains(QChar::ReplacementCharacter));
+        if (checked)
+            return true;
+        const codepage::Undecodable bad =
+            codepage::findUndecodable(QByteArrayView(bytes).sliced(found.bomLength), found.codePage);
+        if (bad.offset < 0)
+            return true;
+        if (error) {
+            error->line = bad.line;
+            error->column = bad.column;
+            const QString name = found.declared.isEmpty() ? codepage::description(found.codePage)
+                                                          : QString::fromLatin1(found.declared);
+            error->message = codepage::undecodableMessage(bad, name);
+        }
+        text->clear();
+        return false;
+    }
     if (error) {
         // Point at the encoding name in the declaration, which is ASCII (no
         // byte-order mark: one would have decided the encoding).

@@ -148,10 +148,12 @@ public:
     bool loadFromString(const QString& text, LoadError* error = nullptr);
     // Loads bytes in the encoding the shared detector finds (byte-order mark,
     // declared encoding, strict UTF-8, system code page). A declared encoding
-    // that cannot be decoded fails the load.
+    // that cannot be decoded fails the load, and so does a byte that does not
+    // read in the encoding found (at that byte).
     bool loadFromBytes(const QByteArray& bytes, LoadError* error = nullptr);
     // The decoding step of loadFromBytes alone: the text of `bytes`, or false
-    // with the position of a declared encoding that cannot be decoded.
+    // with the position of a declared encoding that cannot be decoded or of
+    // the first byte that does not read.
     static bool decode(const QByteArray& bytes, QString* text, LoadError* error = nullptr);
     void clear();
 

@@ -62,16 +62,15 @@ struct WmlrunUsage {
     long cpuMs = 0;
 };
 
-// The runner with these arguments, as runWmlrun, measured by wait4 on its
-// own process.
-inline WmlrunResult runWmlrunMeasured(const QStringList& args, WmlrunUsage& usage) {
+// The runner with these arguments as bytes (a file name need not be text),
+// measured by wait4 on its own process.
+inline WmlrunResult runWmlrunBytes(const std::vector<QByteArray>& args, WmlrunUsage& usage) {
     WmlrunResult r;
     QTemporaryDir dir;
     const QByteArray outPath = dir.filePath("out").toLocal8Bit(), errPath = dir.filePath("err").toLocal8Bit();
     const QByteArray program = QK_BINARY_DIR "/tools/wmlrun";
     std::vector<QByteArray> argBytes{program};
-    for (const QString& a : args)
-        argBytes.push_back(a.toLocal8Bit());
+    argBytes.insert(argBytes.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (QByteArray& a : argBytes)
         argv.push_back(a.data());
@@ -104,6 +103,14 @@ inline WmlrunResult runWmlrunMeasured(const QStringList& args, WmlrunUsage& usag
     r.out = readFile(dir.filePath("out"));
     r.err = readFile(dir.filePath("err"));
     return r;
+}
+
+// The runner with these arguments, as runWmlrun, measured.
+inline WmlrunResult runWmlrunMeasured(const QStringList& args, WmlrunUsage& usage) {
+    std::vector<QByteArray> bytes;
+    for (const QString& a : args)
+        bytes.push_back(a.toLocal8Bit());
+    return runWmlrunBytes(bytes, usage);
 }
 
 } // namespace testsupport

@@ -278,6 +278,33 @@ TEST_F(DocumentsGui, OpeningAFileTwiceGivesTwoPanelsAndAMissingOneNone) {
     EXPECT_TRUE(dlg.transcript().last().request.text.startsWith("Cannot open file \"" + path("gone.wml") + "\". "));
 }
 
+// A file whose bytes do not read in its encoding (a deck declared UTF-8 but
+// saved in Big5) opens nothing: the message names the first such byte, and
+// no text with U+FFFD in it can be saved over the file.
+TEST_F(DocumentsGui, BytesThatDoNotReadInTheEncodingOpenNothing) {
+    struct Case {
+        QByteArray bytes;
+        const char* where;  // after the path
+    };
+    const Case cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<wml>\n<p>\xE4\xB8\xAD \xA4\xA4</p>\n</wml>\n",
+         ":3:6: Byte 0xA4 cannot be read as UTF-8"},
+        {hex("efbbbf") + "<a>\r\n\r\nx\xC0\xAF</a>", ":3:2: Byte 0xC0 cannot be read as Unicode (UTF-8)"},
+        {"<?xml version=\"1.0\" encoding=\"big5\"?><a>\xA4\xA4\xA4</a>", ":1:42: Byte 0xA4 cannot be read as big5"},
+    };
+    start();
+    for (const Case& c : cases) {
+        answers();
+        const QString file = path("doc.wml");
+        ASSERT_TRUE(testsupport::writeFile(file, c.bytes));
+        const int before = form->Documents()->count();
+        EXPECT_FALSE(form->LoadDocument(file));
+        EXPECT_EQ(form->Documents()->count(), before);
+        EXPECT_EQ(asked(), QStringList({"error: " + file + c.where}));
+        EXPECT_EQ(readFile(file), c.bytes);
+    }
+}
+
 TEST(DocumentFile, EncodeWritesTheMarkOfWidePagesAlwaysOfUtf8OnRequest) {
     struct Case {
         int page;

@@ -297,6 +297,40 @@ TEST(Codepage, NamesAndTheEditorsList) {
     EXPECT_EQ(codepage::description(12345), "");
 }
 
+// The first byte that does not read in a page: its offset and its line and
+// column in the text before it; a U+FFFD the bytes spell themselves reads.
+TEST(Codepage, FirstByteThatDoesNotRead) {
+    struct Case {
+        int page;
+        const char* bytes;  // hex
+        qsizetype offset;   // -1: every byte reads
+        int line, column;
+    } cases[] = {
+        {65001, "61e4b8ad62", -1, 0, 0},
+        {65001, "efbfbd", -1, 0, 0},             // U+FFFD written out
+        {65001, "61e4b8ada4a4", 4, 1, 3},        // Big5 bytes after "a中"
+        {65001, "610d0a620a63c0af", 6, 3, 2},    // CR LF and LF end lines; an overlong form
+        {65001, "610d62e4b8", 3, 2, 2},          // CR alone ends a line; a cut sequence
+        {950, "a4a4a4a4", -1, 0, 0},
+        {950, "a4a4a40a", 2, 1, 2},              // a lead byte without its trail byte
+        {950, "3c613ea4a4a43c2f613e", 5, 1, 5},  // before a "<"
+        {950, "a4a4a4", 2, 1, 2},                // cut at the end
+        {54936, "84318236", -1, 0, 0},           // U+FFFD in GB18030's four bytes
+    };
+    for (const auto& c : cases) {
+        const codepage::Undecodable u = codepage::findUndecodable(hex(c.bytes), c.page);
+        EXPECT_EQ(u.offset, c.offset) << c.page << " " << c.bytes;
+        if (c.offset < 0)
+            continue;
+        EXPECT_EQ(u.byte, static_cast<unsigned char>(hex(c.bytes)[c.offset])) << c.bytes;
+        EXPECT_EQ(u.line, c.line) << c.page << " " << c.bytes;
+        EXPECT_EQ(u.column, c.column) << c.page << " " << c.bytes;
+    }
+    codepage::Undecodable u;
+    u.byte = 0xa4;
+    EXPECT_EQ(codepage::undecodableMessage(u, QStringLiteral("UTF-8")), "Byte 0xA4 cannot be read as UTF-8");
+}
+
 TEST(Codepage, StrictUtf8) {
     struct Case {
         const char* bytes;

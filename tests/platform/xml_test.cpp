@@ -136,6 +136,31 @@ TEST(XmlDocument, NestingBeyondTheBoundIsRefusedAtThePositionOfTheElement) {
     EXPECT_EQ(err.column, 1);
 }
 
+// NUL is no character of XML wherever it stands (the parser would have ended
+// the text there); a fault before it is reported first.
+TEST(XmlDocument, ANulIsRefusedAtItsPosition) {
+    struct Case {
+        QByteArray text;
+        int line, column;
+        const char* message;
+    } cases[] = {
+        {QByteArray("\0<a>\n</a>\n", 10), 1, 1, "Invalid character"},
+        {QByteArray("<a>\n</a>\0", 9), 2, 5, "Invalid character"},
+        {QByteArray("<a>\nx\0y</a>", 11), 2, 2, "Invalid character"},
+        {QByteArray("<a t=\"\0\"/>", 10), 1, 7, "Invalid character"},
+        {QByteArray("<a x='1' x='2'>\0</a>", 20), 1, 10, "Duplicate attribute 'x'"},
+    };
+    for (const auto& c : cases) {
+        xml::Document doc;
+        xml::LoadError err;
+        EXPECT_FALSE(doc.loadFromString(QString::fromUtf8(c.text), &err)) << c.text.toHex().constData();
+        EXPECT_EQ(err.line, c.line) << c.text.toHex().constData() << ": " << err.message.toStdString();
+        EXPECT_EQ(err.column, c.column) << c.text.toHex().constData() << ": " << err.message.toStdString();
+        EXPECT_EQ(err.message, QString::fromUtf8(c.message)) << c.text.toHex().constData();
+        EXPECT_FALSE(doc.isActive());
+    }
+}
+
 TEST(XmlDocument, FailedLoadEmptiesAnEarlierDocument) {
     xml::Document doc;
     ASSERT_TRUE(doc.loadFromString("<a/>"));

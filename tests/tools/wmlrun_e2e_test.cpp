@@ -4,8 +4,11 @@
 #include "common/wmlrun_process.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -50,6 +53,18 @@ TEST(WmlrunE2E, DeckThatIsNotWellFormedExitsTwoWithItsPosition) {
         {"<wml/>\n<wml/>", "2:1: More than one root element"},
         {"<wml><card id=\"a\">&nbsp;</card></wml>", "1:19: Undeclared entity 'nbsp'"},
         {"<?xml version=\"1.0\" encoding=\"x-none\"?><wml/>", "1:31: Unsupported encoding 'x-none'"},
+        // bytes that do not read in the encoding: at the first of them
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<wml>\n<card id=\"c\" type=\"SUB\">\n"
+         "<p>ok \xe4\xb8\xad \xa4\xa4\xa4\xe5</p>\n</card>\n</wml>\n",
+         "4:9: Byte 0xA4 cannot be read as UTF-8"},
+        {"\xef\xbb\xbf<wml><card id=\"c\" type=\"SUB\">x\xff</card></wml>", "1:31: Byte 0xFF cannot be read as Unicode (UTF-8)"},
+        {"<?xml version=\"1.0\" encoding=\"Big5\"?>\n<wml><card id=\"c\" type=\"SUB\">\xa4\xa4\xa4\n</card></wml>",
+         "2:31: Byte 0xA4 cannot be read as Big5"},
+        // NUL is no character of XML, wherever it stands
+        {QByteArray("\0<wml>\n<card id=\"c\" type=\"SUB\">\nx\n</card>\n</wml>\n", 49), "1:1: Invalid character"},
+        {QByteArray("<wml>\n<card id=\"c\" type=\"SUB\">\nx\n</card>\n</wml>\0\n", 49), "5:7: Invalid character"},
+        {QByteArray("<wml>\n<card id=\"c\" type=\"SUB\">\nx\0y\n</card>\n</wml>\n", 50), "3:2: Invalid character"},
+        {QByteArray("<wml><card id=\"c\" x=\"1\" x=\"2\">\0</card></wml>", 44), "1:25: Duplicate attribute 'x'"},
     };
     for (const auto& c : cases) {
         QTemporaryDir dir;
@@ -57,9 +72,29 @@ TEST(WmlrunE2E, DeckThatIsNotWellFormedExitsTwoWithItsPosition) {
         ASSERT_TRUE(testsupport::writeFile(path, c.deck));
         const Result r = runner({path});
         EXPECT_EQ(r.status, 2) << c.deck.constData();
-        EXPECT_EQ(QString::fromUtf8(r.err), "wmlrun: " + path + ":" + c.where + "\n") << c.deck.constData();
+        EXPECT_EQ(QString::fromUtf8(r.err).toStdString(), ("wmlrun: " + path + ":" + c.where + "\n").toStdString())
+            << c.deck.constData();
         EXPECT_TRUE(r.out.isEmpty());
     }
+}
+
+// A deck whose file name is not text in the locale's encoding (Big5 bytes
+// under UTF-8) is opened by the name's bytes.
+TEST(WmlrunE2E, AFileNameOfOtherBytesNamesTheDeck) {
+    QTemporaryDir dir;
+    const QByteArray name = QFile::encodeName(dir.path()) + "/\xa4\xa4\xa4\xe5.wml";
+    {
+        std::FILE* f = std::fopen(name.constData(), "wb");
+        ASSERT_NE(f, nullptr);
+        const QByteArray deck = "<wml><card id=\"c\" type=\"SUB\">found</card></wml>";
+        std::fwrite(deck.constData(), 1, size_t(deck.size()), f);
+        std::fclose(f);
+    }
+    testsupport::WmlrunUsage used;
+    const Result r = testsupport::runWmlrunBytes({name}, used);
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "found");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(WmlrunE2E, MissingDeckExitsTwo) {

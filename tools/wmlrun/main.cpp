@@ -19,13 +19,14 @@
 #include "runtime/output/outputfiles.h"
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -109,6 +110,7 @@ private:
 struct Options {
     QList<dialogs::Choice> answers;
     QString deck;
+    size_t deckArg = 0;  // its index in the arguments
 };
 
 std::optional<Options> parseArguments(const std::vector<QString>& args) {
@@ -127,6 +129,7 @@ std::optional<Options> parseArguments(const std::vector<QString>& args) {
             return std::nullopt;
         } else {
             o.deck = a;
+            o.deckArg = i;
             haveDeck = true;
         }
     }
@@ -150,13 +153,35 @@ int refuse(const QString& path, const xml::LoadError& e) {
     return 2;
 }
 
+// The deck's bytes, read by the file name's own bytes: a name that is not
+// text in the locale's encoding (Big5 bytes under UTF-8) still names the file.
+bool readDeck(const QByteArray& name, QByteArray& bytes, QString& reason) {
+    std::FILE* f = std::fopen(name.constData(), "rb");
+    if (!f) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.append(buffer, qsizetype(n));
+    const bool ok = !std::ferror(f);
+    if (!ok)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    std::fclose(f);
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     // Before the application object, which takes Qt's own options out of argv.
     std::vector<QString> args;
-    for (int i = 1; i < argc; ++i)
+    std::vector<QByteArray> rawArgs;
+    for (int i = 1; i < argc; ++i) {
+        rawArgs.emplace_back(argv[i]);
         args.push_back(QString::fromLocal8Bit(argv[i]));
+    }
     const std::optional<Options> options = parseArguments(args);
     if (!options) {
         std::fputs(kUsage, stderr);
@@ -168,11 +193,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QString path = options->deck;
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(path, EDeckError::cannotOpen(path, file.errorString()).error());
-    const QByteArray bytes = file.readAll();
-    file.close();
+    QByteArray bytes;
+    QString reason;
+    if (!readDeck(rawArgs[options->deckArg], bytes, reason))
+        return refuse(path, EDeckError::cannotOpen(path, reason).error());
     QString text;
     xml::LoadError decodeError;
     if (!xml::Document::decode(bytes, &text, &decodeError))
