@@ -48,12 +48,33 @@
 #include <Qsci/qsciprinter.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <optional>
+
 namespace {
 
 const QString kFileFilter = QStringLiteral(
     "WML Files (*.wml);;HTM Files (*.html *.htm);;CSS Files (*.css);;INI Files (*.ini);;TXT Files (*.txt)");
 
 constexpr int kPanelWidths[] = {150, 100, 100, 150, 50};
+
+// The desktop's icon theme gives the tool bar its pictures. Without one that
+// holds the standard names (no desktop, or a theme of its own names only)
+// they resolve nowhere and the style has pictures for few of them: the
+// Adwaita theme that install-deps brings stands in.
+void useAnIconThemeWithTheStandardNames() {
+    if (QIcon::hasThemeIcon(QStringLiteral("edit-cut")))
+        return;
+    QStringList paths = QIcon::themeSearchPaths();
+    const QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    for (const QString& dir : dataDirs.split(u':', Qt::SkipEmptyParts))
+        if (const QString icons = dir + QStringLiteral("/icons"); !paths.contains(icons))
+            paths << icons;
+    QIcon::setThemeSearchPaths(paths);
+    const QString before = QIcon::themeName();
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    if (!QIcon::hasThemeIcon(QStringLiteral("edit-cut")))
+        QIcon::setThemeName(before);
+}
 
 QString notFound(const QString& text) {
     return QStringLiteral("Search string '%1' not found").arg(text);
@@ -131,8 +152,11 @@ TMainForm::~TMainForm() {
 // ---- window parts -----------------------------------------------------------
 
 void TMainForm::createActions() {
-    auto icon = [this](const char* theme, QStyle::StandardPixmap fallback) {
-        return QIcon::fromTheme(QString::fromLatin1(theme), style()->standardIcon(fallback));
+    useAnIconThemeWithTheStandardNames();
+    // Where neither has the name, the style's picture of the same thing, or
+    // none (the caption) rather than another thing's picture.
+    auto icon = [this](const char* theme, std::optional<QStyle::StandardPixmap> fallback = std::nullopt) {
+        return QIcon::fromTheme(QString::fromLatin1(theme), fallback ? style()->standardIcon(*fallback) : QIcon());
     };
     auto action = [this](const char* name, const QString& caption, const QKeySequence& key = {},
                          const QIcon& ic = {}) {
@@ -155,7 +179,7 @@ void TMainForm::createActions() {
     fileRun->setToolTip(QStringLiteral("Run current file"));
     fileRun->setStatusTip(QStringLiteral("Run current file"));
     QAction* filePrint = action("FilePrintCmd", QStringLiteral("Print"), QKeySequence(Qt::CTRL | Qt::Key_P),
-                                icon("document-print", QStyle::SP_FileDialogDetailedView));
+                                icon("document-print"));
     QAction* filePreview = action("FilePreview", QStringLiteral("Preview"));
     QAction* filePageSetup = action("FilePageSetup", QStringLiteral("Page Setup"));
     QAction* fileExit = action("FileExitCmd", QStringLiteral("E&xit"), QKeySequence(Qt::ALT | Qt::Key_X));
@@ -164,11 +188,11 @@ void TMainForm::createActions() {
     QAction* redo = action("actRedo", QStringLiteral("&Redo"), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_Z),
                            icon("edit-redo", QStyle::SP_ArrowForward));
     QAction* cut = action("EditCutCmd", QStringLiteral("Cu&t"), QKeySequence(Qt::CTRL | Qt::Key_X),
-                          icon("edit-cut", QStyle::SP_DialogDiscardButton));
+                          icon("edit-cut"));
     QAction* copy = action("EditCopyCmd", QStringLiteral("&Copy"), QKeySequence(Qt::CTRL | Qt::Key_C),
-                           icon("edit-copy", QStyle::SP_FileDialogNewFolder));
+                           icon("edit-copy"));
     QAction* paste = action("EditPasteCmd", QStringLiteral("&Paste"), QKeySequence(Qt::CTRL | Qt::Key_V),
-                            icon("edit-paste", QStyle::SP_DialogApplyButton));
+                            icon("edit-paste"));
     QAction* find = action("actFind", QStringLiteral("Find"), QKeySequence(Qt::CTRL | Qt::Key_F));
     QAction* replace = action("actReplace", QStringLiteral("Replace"), QKeySequence(Qt::CTRL | Qt::Key_R));
     QAction* again = action("actSearchAgain", QStringLiteral("Search Again"), QKeySequence(Qt::Key_F3));

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QInputMethodEvent>
 #include <QTextBlock>
+#include <QImage>
+#include <QToolBar>
 
 using editortest::EditorFixture;
 
@@ -199,6 +201,32 @@ TEST_F(MainWindowGui, MenusCaptionsAndShortcuts) {
         EXPECT_EQ(items[i + 1]->text(), pages[i].description);
         EXPECT_EQ(items[i + 1]->data().toInt(), i);
         EXPECT_EQ(form->CodePages()[i], pages[i].codePage);
+    }
+}
+
+// Each tool bar action shows the picture of its own icon name, also where no
+// desktop sets an icon theme (as here): no two show the same picture.
+TEST_F(MainWindowGui, ToolBarActionsShowTheirOwnPictures) {
+    start();
+    auto* bar = form->findChild<QToolBar*>("StandardToolBar");
+    ASSERT_NE(bar, nullptr);
+    const std::pair<const char*, const char*> want[] = {
+        {"FileNewCmd", "document-new"}, {"FileOpenCmd", "document-open"}, {"FileSaveCmd", "document-save"},
+        {"FilePrintCmd", "document-print"}, {"EditCutCmd", "edit-cut"},   {"EditCopyCmd", "edit-copy"},
+        {"EditPasteCmd", "edit-paste"},   {"actUndo", "edit-undo"},       {"actRedo", "edit-redo"},
+        {"FileRunCmd", "media-playback-start"},
+    };
+    QList<QImage> pictures;
+    for (const auto& [name, icon] : want) {
+        QAction* a = action(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_TRUE(bar->actions().contains(a)) << name;
+        EXPECT_EQ(a->icon().name(), icon) << name;
+        const QImage picture = a->icon().pixmap(24, 24).toImage();
+        ASSERT_FALSE(picture.isNull()) << name;
+        for (qsizetype i = 0; i < pictures.size(); ++i)
+            EXPECT_NE(picture, pictures[i]) << name << " shows the picture of " << want[i].first;
+        pictures << picture;
     }
 }
 
