@@ -625,8 +625,16 @@ void TParser::ListLiteral() {
                 Variant high, low;
                 Pop(high);
                 Pop(low);
-                range = Variant::array(low.toInt(), high.toInt());
                 isRange = true;
+                // A text that has failed already (a bound missing) gets no
+                // array at all; one too large is refused before anything is
+                // allocated for it.
+                if (!FError.isEmpty())
+                    break;
+                const int lo = low.toInt(), hi = high.toInt();
+                if (qint64(hi) - qint64(lo) + 1 > limits::kRangeElements)
+                    throw var::EVariantArrayCreateError();
+                range = Variant::array(lo, hi);
                 break;
             }
         }

@@ -24,8 +24,8 @@ inline constexpr int kStatementDepth = 500;
 // arguments, indexes, list elements, NOT): 0.8 to 1.4 KB a level.
 inline constexpr int kExpressionDepth = 500;
 
-// Elements of an array made from a range literal [low..high]: about 16 MB
-// at the bound; beyond it the array is refused before anything is allocated.
+// Elements of an array made from a range literal [low..high]: 32 MB at the
+// bound; beyond it the array is refused before anything is allocated.
 inline constexpr int kRangeElements = 1000000;
 
 } // namespace limits

@@ -169,6 +169,10 @@ TEST_F(Parser, ParenthesesAndListLiterals) {
         {"[1,2", err("Right parenthesis expected")},
         {"[", err("Right parenthesis expected")},
         {"[5..3]", raises("Error creating variant or safe array")},
+        // counted before anything is allocated; nothing made once the text failed
+        {"[0..100000000]", raises("Error creating variant or safe array")},
+        {"[-2147483647..2147483647]", raises("Error creating variant or safe array")},
+        {"[..2147483647]", err("Stack count error")},
     });
 }
 
