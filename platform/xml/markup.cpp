@@ -81,16 +81,13 @@ char predefined(std::string_view name) {
 }
 
 constexpr int kMaxEntityDepth = 16;
-// Total bytes that entity references may expand to in one document, against
-// documents built to blow up when expanded.
-constexpr size_t kEntityBudget = size_t(16) << 20;
 
 struct Decoder {
     const DecodeContext& ctx;
     bool attribute;
     std::string* out;
     Failure* failure;
-    size_t budget = kEntityBudget;
+    size_t& budget;  // the document's, shared by all its text runs
 
     bool fail(size_t offset, const QString& message) {
         if (failure) {
@@ -375,9 +372,9 @@ void readEntityDeclarations(std::string_view dt, EntityTable* entities, QHash<QB
     }
 }
 
-bool decodeRaw(std::string_view raw, size_t base, bool attribute, const DecodeContext& ctx,
+bool decodeRaw(std::string_view raw, size_t base, bool attribute, DecodeContext& ctx,
                std::string* out, Failure* failure) {
-    Decoder d{ctx, attribute, out, failure};
+    Decoder d{ctx, attribute, out, failure, ctx.entityBudget};
     return d.run(raw, base, npos, 0);
 }
 

@@ -55,9 +55,16 @@ struct Failure {
     bool failed() const { return offset != std::string_view::npos; }
 };
 
+// Total bytes that entity references may expand to in one document, against
+// documents built to blow up when expanded.
+inline constexpr size_t kEntityBudget = size_t(16) << 20;
+
+// What the checks of one document share: its entities, and what is left of
+// its expansion budget (spent by every text run and attribute value).
 struct DecodeContext {
     const EntityTable* entities = nullptr;
     const QHash<QByteArray, bool>* external = nullptr;
+    size_t entityBudget = kEntityBudget;
 };
 
 // Checks a raw text run (attribute == false) or attribute value as XML 1.0
@@ -67,7 +74,7 @@ struct DecodeContext {
 // parser does: CR LF and CR to LF in text, every white-space character to a
 // blank in attribute values). `base` is the offset of `raw` in the text, for
 // the failure position. Answers false and fills `failure` on the first fault.
-bool decodeRaw(std::string_view raw, size_t base, bool attribute, const DecodeContext& ctx,
+bool decodeRaw(std::string_view raw, size_t base, bool attribute, DecodeContext& ctx,
                std::string* out, Failure* failure);
 
 // True when `raw` holds a reference to an entity of `entities`.

@@ -161,6 +161,28 @@ TEST(XmlDocument, ANulIsRefusedAtItsPosition) {
     }
 }
 
+// Entities expand within one budget for the whole document, whatever text
+// runs and attribute values spend it: a use of about 2 MB eight times loads,
+// nine times not (at the ninth).
+TEST(XmlDocument, EntityExpansionHasOneBudgetPerDocument) {
+    QString dtd = QStringLiteral("<!DOCTYPE a [<!ENTITY e0 \"%1\">").arg(QString(200, u'x'));
+    for (int i = 1; i <= 4; ++i)
+        dtd += QStringLiteral("<!ENTITY e%1 \"%2\">").arg(i).arg(QStringLiteral("&e%1;").arg(i - 1).repeated(10));
+    dtd += QStringLiteral("]>\n");
+    auto deck = [&](int uses) {
+        QString body;
+        for (int i = 0; i < uses; ++i)
+            body += i % 2 ? QStringLiteral("<b t=\"&e4;\"/>\n") : QStringLiteral("<b>&e4;</b>\n");
+        return dtd + QStringLiteral("<a>\n") + body + QStringLiteral("</a>");
+    };
+    xml::Document doc;
+    xml::LoadError err;
+    EXPECT_TRUE(doc.loadFromString(deck(8), &err)) << err.message.toStdString();
+    EXPECT_FALSE(doc.loadFromString(deck(9), &err));
+    EXPECT_EQ(err.message, QStringLiteral("Entity 'e0' expands too far"));
+    EXPECT_EQ(err.line, 2 + 9);
+}
+
 TEST(XmlDocument, FailedLoadEmptiesAnEarlierDocument) {
     xml::Document doc;
     ASSERT_TRUE(doc.loadFromString("<a/>"));

@@ -1,7 +1,9 @@
 // Decks that ask too much of the runner: nesting a hundred thousand levels
 // deep in the markup, the statements and an expression, event blocks that
-// declare their own query again. Each ends with its own error and exit
-// status, never with a signal.
+// declare their own query again, a range of a hundred million elements,
+// entities that expand to hundreds of megabytes. Each ends with its own
+// error and exit status, never with a signal, and the memory ones within
+// 100 MB.
 #include "common/sqlite_file.h"
 #include "common/wmlrun_process.h"
 
@@ -141,6 +143,46 @@ TEST(HostileE2E, AQueryDeclaredInItsOwnEventEndsAtTheLimit) {
         EXPECT_EQ(r.out, c.out) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
         EXPECT_LT(used.cpuMs, 1000) << c.what;
+    }
+}
+
+// A range literal's elements are counted before anything is allocated, and a
+// text that fails before its range is made allocates nothing for it;
+// entities expand within one budget for the whole document. The runner's
+// peak resident size stays under 100 MB.
+TEST(HostileE2E, HugeRangesAndEntityChainsStayWithinMemory) {
+    QByteArray entities = "<!DOCTYPE wml [<!ENTITY a0 \"" + QByteArray(100, 'x') + "\">";
+    for (int i = 1; i <= 5; ++i)  // &a5; is ten megabytes of text
+        entities += "<!ENTITY a" + QByteArray::number(i) + " \"" +
+                    repeated("&a" + QByteArray::number(i - 1) + ";", 10) + "\">";
+    entities += "]>\n";
+    const QByteArray raised = "log: 000003=Error creating variant or safe array\n"
+                              "dialog: error: Error creating variant or safe array\n"
+                              "error: Error creating variant or safe array\n";
+    const NestingCase cases[] = {
+        {"a range of a hundred million", kHead + "<x v=\"$(COUNT([0..100000000]))\"/>\n" + kTail, 1, "", raised},
+        {"a range without its lower bound", kHead + "<x v=\"$(COUNT([..2147483647]))\"/>\n" + kTail, 0,
+         "<font color=\"#ff0000\">@</font><x v=\"\"/>", "log: 000003=Stack count error\n"},
+        {"a range at the bound", kHead + "<x v=\"$(COUNT([1..1000000]))\"/>\n" + kTail, 0, "<x v=\"999999\"/>", ""},
+        {"a range one past the bound", kHead + "<x v=\"$(COUNT([1..1000001]))\"/>\n" + kTail, 1, "", raised},
+        {"forty uses of a ten-megabyte entity",
+         entities + "<wml>\n<card id=\"c\" type=\"SUB\">\n" + repeated("<p t=\"&a5;\"/>\n", 40) + kTail, 2, "",
+         "5:7: Entity 'a0' expands too far\n"},
+    };
+    for (const NestingCase& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("deck.wml");
+        ASSERT_TRUE(testsupport::writeFile(path, c.deck));
+        testsupport::WmlrunUsage used;
+        const testsupport::WmlrunResult r = testsupport::runWmlrunMeasured({path}, used);
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err.left(300).constData();
+        EXPECT_EQ(r.out, c.out) << c.what;
+        if (c.status == 2)
+            EXPECT_EQ(r.err, "wmlrun: " + path.toUtf8() + ":" + c.err) << c.what;
+        else
+            EXPECT_EQ(r.err, c.err) << c.what;
+        EXPECT_GT(used.peakKb, 0) << c.what;
+        EXPECT_LT(used.peakKb, 100 * 1024) << c.what;
     }
 }
 
