@@ -44,6 +44,23 @@ struct NestingCase {
     QByteArray err;  // after "wmlrun: PATH:" when the status is 2
 };
 
+// Runs the deck and checks what the case says it gives; answers what the
+// runner's process used.
+testsupport::WmlrunUsage runCase(const NestingCase& c) {
+    testsupport::WmlrunUsage used;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("deck.wml");
+    EXPECT_TRUE(testsupport::writeFile(path, c.deck)) << c.what;
+    const testsupport::WmlrunResult r = testsupport::runWmlrunMeasured({path}, used);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err.left(300).constData();
+    EXPECT_EQ(r.out, c.out) << c.what;
+    if (c.status == 2)
+        EXPECT_EQ(r.err, "wmlrun: " + path.toUtf8() + ":" + c.err) << c.what;
+    else
+        EXPECT_EQ(r.err, c.err) << c.what;
+    return used;
+}
+
 TEST(HostileE2E, DeepNestingEndsWithItsErrorNeverASignal) {
     // An element at depth 5001 (line 5001: the root and the card are 1 and 2).
     const QByteArray tooDeep = "5001:1: Elements nested too deep\n";
@@ -72,18 +89,8 @@ TEST(HostileE2E, DeepNestingEndsWithItsErrorNeverASignal) {
                                                                    repeated(")", 400) + ")\"/>"),
          0, repeated("<b>", 400) + "<x v=\"1\"/>" + repeated("</b>", 400), ""},
     };
-    for (const NestingCase& c : cases) {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("deck.wml");
-        ASSERT_TRUE(testsupport::writeFile(path, c.deck));
-        const testsupport::WmlrunResult r = testsupport::runWmlrun({path});
-        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err.left(300).constData();
-        EXPECT_EQ(r.out, c.out) << c.what;
-        if (c.status == 2)
-            EXPECT_EQ(r.err, "wmlrun: " + path.toUtf8() + ":" + c.err) << c.what;
-        else
-            EXPECT_EQ(r.err, c.err) << c.what;
-    }
+    for (const NestingCase& c : cases)
+        runCase(c);
 }
 
 // An expression that comes from the data: a field holding a hundred thousand
@@ -170,17 +177,7 @@ TEST(HostileE2E, HugeRangesAndEntityChainsStayWithinMemory) {
          "5:7: Entity 'a0' expands too far\n"},
     };
     for (const NestingCase& c : cases) {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("deck.wml");
-        ASSERT_TRUE(testsupport::writeFile(path, c.deck));
-        testsupport::WmlrunUsage used;
-        const testsupport::WmlrunResult r = testsupport::runWmlrunMeasured({path}, used);
-        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err.left(300).constData();
-        EXPECT_EQ(r.out, c.out) << c.what;
-        if (c.status == 2)
-            EXPECT_EQ(r.err, "wmlrun: " + path.toUtf8() + ":" + c.err) << c.what;
-        else
-            EXPECT_EQ(r.err, c.err) << c.what;
+        const testsupport::WmlrunUsage used = runCase(c);
         EXPECT_GT(used.peakKb, 0) << c.what;
         EXPECT_LT(used.peakKb, 100 * 1024) << c.what;
     }
