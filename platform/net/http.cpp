@@ -20,6 +20,9 @@ struct Transfer {
     bool refusedStatus = false; // stopped by successOnly
     bool tooLarge = false;
     bool sinkStopped = false;
+    bool responseReported = false;
+    bool responseRefused = false; // the onResponse hook said no
+    bool cancelled = false;
     qsizetype headerBytes = 0;
 };
 
@@ -53,9 +56,42 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// The final response's status and length, as far as libcurl knows them.
+void takeStatus(Transfer* t) {
+    long status = 0;
+    curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    t->response->status = status;
+    t->response->contentLength = length;
+    t->response->isHttp = isHttpScheme(t->curl);
+}
+
+// Answers false when the caller's hook refused the response.
+bool reportResponse(Transfer* t) {
+    if (t->responseReported || !t->request->onResponse)
+        return true;
+    t->responseReported = true;
+    takeStatus(t);
+    if (!t->request->onResponse(*t->response))
+        t->responseRefused = true;
+    return !t->responseRefused;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->request->cancelled && t->request->cancelled()) {
+        t->cancelled = true;
+        return 1;
+    }
+    return 0;
+}
+
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
+    if (!reportResponse(t))
+        return CURL_WRITEFUNC_ERROR;
     if (!t->statusChecked) {
         t->statusChecked = true;
         if (t->request->successOnly && isHttpScheme(t->curl)) {
@@ -150,19 +186,24 @@ Response get(const Request& request, const Sink& sink) {
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    if (request.cancelled) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
     // No Accept-Encoding: the body arrives as sent, so it matches its length.
 
     const CURLcode code = curl_easy_perform(h);
+    // A response without a body byte is reported now.
+    if (code == CURLE_OK)
+        reportResponse(&t);
+    takeStatus(&t);
 
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    curl_off_t length = -1;
-    curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    response.status = status;
-    response.contentLength = length;
-    response.isHttp = isHttpScheme(h);
-
-    if (code == CURLE_OK) {
+    if (t.responseRefused) {
+        response.error = QStringLiteral("The transfer was stopped");
+    } else if (t.cancelled || code == CURLE_ABORTED_BY_CALLBACK) {
+        response.error = QStringLiteral("The transfer was cancelled");
+    } else if (code == CURLE_OK) {
         response.completed = true;
     } else if (t.refusedStatus) {
         response.completed = true; // the status is the answer

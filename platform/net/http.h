@@ -25,6 +25,8 @@ inline constexpr int kLowSpeedTimeSec = 180;
 // included.
 enum class Schemes { Web, WebAndFtp, Https };
 
+struct Response;
+
 struct Request {
     QString url;
     QByteArray userAgent;
@@ -43,6 +45,14 @@ struct Request {
     // With an HTTP final status outside 200-299 no byte of the body reaches
     // the sink; the transfer stops there and the status is reported.
     bool successOnly = false;
+    // Called once with the final response's status, length and headers
+    // before its first body byte reaches the sink (or after the transfer
+    // when no body byte came). False stops the transfer there: nothing more
+    // reaches the sink.
+    std::function<bool(const Response&)> onResponse;
+    // Asked again and again while the transfer runs, also while it waits for
+    // a server that sends nothing; true ends the transfer within a moment.
+    std::function<bool()> cancelled;
 };
 
 using Header = QPair<QByteArray, QByteArray>;

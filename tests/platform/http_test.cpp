@@ -11,6 +11,7 @@
 #include <QThread>
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <gtest/gtest.h>
 
 using testsupport::CannedResponse;
@@ -268,6 +269,103 @@ TEST(Http, SinkCanStopTheTransfer) {
     EXPECT_FALSE(r.completed);
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_LT(got.size(), 10);
+}
+
+TEST(Http, ResponseHookSeesTheFinalResponseBeforeAnyBodyByte) {
+    LoopbackHttpServer server;
+    CannedResponse png = CannedResponse::ok("0123456789", "image/png");
+    server.route("/pic", png);
+    server.route("/empty", CannedResponse::ok("", "image/gif"));
+    server.route("/moved", CannedResponse::redirect("/pic"));
+    server.route("/chunks", chunked("abcdefghij", 3));
+
+    struct Case {
+        const char* path;
+        bool answer;
+        long status;
+        qint64 length;
+        QByteArray type;
+        QByteArray body;
+        bool completed;
+    } cases[] = {
+        {"/pic", true, 200, 10, "image/png", "0123456789", true},
+        {"/moved", true, 200, 10, "image/png", "0123456789", true},   // the final response only
+        {"/pic", false, 200, 10, "image/png", "", false},
+        {"/empty", true, 200, 0, "image/gif", "", true},               // after the transfer
+        {"/empty", false, 200, 0, "image/gif", "", false},
+        {"/chunks", true, 200, -1, "text/plain", "abcdefghij", true},
+        {"/missing", true, 404, -1, "", "Not Found", true},
+    };
+    for (const auto& c : cases) {
+        net::Request req;
+        req.url = server.url(c.path);
+        int calls = 0;
+        qint64 bodyAtCall = -1;
+        long status = 0;
+        qint64 length = -2;
+        QByteArray type;
+        QByteArray body;
+        req.onResponse = [&](const net::Response& r) {
+            ++calls;
+            bodyAtCall = body.size();
+            status = r.status;
+            length = r.contentLength;
+            type = r.header("Content-Type");
+            return c.answer;
+        };
+        const net::Response r = net::get(req, &body);
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(bodyAtCall, 0);
+        EXPECT_EQ(status, c.status);
+        if (c.status == 200) {
+            EXPECT_EQ(length, c.length);
+            EXPECT_EQ(type, c.type);
+        }
+        EXPECT_EQ(body, c.body);
+        EXPECT_EQ(r.completed, c.completed);
+        EXPECT_EQ(r.error.isEmpty(), c.completed);
+    }
+}
+
+TEST(Http, CancelTestEndsATransferAlsoWhileTheServerStalls) {
+    LoopbackHttpServer server;
+    CannedResponse slow = CannedResponse::ok("late");
+    slow.stallMs = 20000;
+    server.route("/slow", slow);
+    server.route("/doc", CannedResponse::ok("hello"));
+
+    // Never cancelled: the transfer is not disturbed.
+    net::Request plain;
+    plain.url = server.url("/doc");
+    int asked = 0;
+    plain.cancelled = [&] {
+        ++asked;
+        return false;
+    };
+    QByteArray body;
+    EXPECT_TRUE(net::get(plain, &body).ok());
+    EXPECT_EQ(body, "hello");
+
+    std::atomic<bool> cancel{false};
+    net::Request req;
+    req.url = server.url("/slow");
+    req.cancelled = [&] { return cancel.load(); };
+    QElapsedTimer clock;
+    clock.start();
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        cancel = true;
+    });
+    body.clear();
+    const net::Response r = net::get(req, &body);
+    const qint64 took = clock.elapsed();
+    canceller.join();
+    EXPECT_FALSE(r.completed);
+    EXPECT_FALSE(r.error.isEmpty());
+    EXPECT_TRUE(body.isEmpty());
+    EXPECT_GE(took, 250);
+    EXPECT_LT(took, 3000);
 }
 
 TEST(Http, CertificatesAreVerified) {
