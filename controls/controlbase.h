@@ -34,6 +34,7 @@
 // readQuietly: a failure shows an empty text and is logged once.
 #include "platform/dialogs/dialogs.h"
 #include "platform/rtl/color.h"
+#include "platform/rtl/sysutils.h"
 
 #include <QDate>
 #include <QList>
@@ -54,6 +55,12 @@ class QWidget;
 namespace controls {
 
 class FontObject;
+
+// The platform's picture errors ("Bitmap image is not valid", ...).
+class EInvalidGraphic : public rtl::Exception {
+public:
+    using Exception::Exception;
+};
 
 struct Services {
     dialogs::Service* dialogs = nullptr;                        // none: dialogs::qtService()
