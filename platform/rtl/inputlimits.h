@@ -6,9 +6,10 @@
 // the editor down with the user's other documents. Each bound lies far above
 // what a written deck uses (a few dozen levels, a few hundred list elements)
 // and low enough that all of them reached inside one another, with event
-// blocks in between, stay well inside the stack, also in a sanitizer build
-// whose frames are three to four times larger. Measured in a release build:
-// both depth bounds reached together take about 1.2 MB.
+// blocks in between, stay well inside the stack: measured in a release
+// build, the two depth bounds reached together take about 1.3 MB, a sixth of
+// the stack, which leaves room for the larger frames of a debug or sanitizer
+// build.
 namespace limits {
 
 // Elements inside one another in a deck (the root counts one). The reader
