@@ -9,7 +9,8 @@
 // - import: that file read by a text-file card into an empty SQLite table
 //   keyed on the first field (each line located first), beside the same
 //   ranges cut by hand and inserted with one prepared statement;
-// - linearity: the import of 10,000 and of 100,000 lines, time per line.
+// - linearity: the import of 10,000 and of 100,000 lines, time per line;
+// - and where the export's time goes.
 // Until the report engine drives import and export, a loop of the deck's own
 // walks the records, as the report's record loop will.
 #include "calc/myexp.h"
@@ -299,6 +300,9 @@ void BM_Export(benchmark::State& state) {
 }
 BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Where the export's time goes: the table opened (every row fetched) and an
+// empty file written; the record loop alone; an export statement without
+// items; the whole export.
 void BM_ExportParts(benchmark::State& state) {
     Settings settings;
     Fixture& f = fixture();
