@@ -13,6 +13,8 @@
 
 #include <QPointer>
 
+#include <climits>
+
 namespace {
 
 // What a field's type makes of a value.
@@ -247,8 +249,10 @@ void TCard::_export(xml::Node Node) {
         bool replaced;
         if (number) {
             const qsizetype width = line.widthOf(value);
+            // (a position past the end appends there, however far it is)
+            const int at = int(std::min<qint64>(qint64(item.Pos) + item.Size - width, INT_MAX));
             replaced = width > item.Size ? positional::OverwriteText(line, QString(item.Size, u'*'), item.Pos)
-                                         : positional::OverwriteText(line, value, item.Pos + int(item.Size - width));
+                                         : positional::OverwriteText(line, value, at);
         } else {
             replaced = positional::OverwriteText(line, value, item.Pos);
         }

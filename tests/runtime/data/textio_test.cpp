@@ -424,6 +424,14 @@ TEST(TextExport, ValuesByTheirFieldsType) {
         EXPECT_EQ(codepage::toUnicode(out.left(12), 950), u8(c.written)) << c.what;
         EXPECT_EQ(doc.log(), u8(c.log)) << c.what;
     }
+    // A range far past the end: the number goes to the end of the line.
+    {
+        TextDoc doc{QString::fromUtf8(kValues)};
+        doc.file.exec(QStringLiteral("INSERT INTO v (n) VALUES (7)"));
+        doc.exportAll(QStringLiteral("<dbtable name=\"t\" tablename=\"v\"/>"),
+                      QStringLiteral("<item field=\"n\" pos=\"2000000000\" size=\"2000000000\"/>"));
+        EXPECT_EQ(doc.read("out.txt"), QByteArray(1024, ' ') + "7\r\n");
+    }
     // In UTF-8 the character stays, one column wide.
     TextDoc doc{QString::fromUtf8(kValues)};
     doc.file.exec(QStringLiteral("INSERT INTO v (name) VALUES ('a们b')"));
