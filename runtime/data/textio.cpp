@@ -132,7 +132,9 @@ void TCard::_import(xml::Node Node) {
     const positional::Line line = wap.CSV->line(wap.CSVNO);
     ++wap.CSVNO;
     wap.Total += int(line.width());
-    db::DataSet* ds = DataSet;
+    // Event blocks run by the locate and the append may free the dataset.
+    const QPointer<db::DataSet> target = DataSet;
+    db::DataSet* ds = target;
     if (!ds || !ds->active()) {
         wap.msg(QStringLiteral("import: no open dataset"));
         return;
@@ -173,7 +175,7 @@ void TCard::_import(xml::Node Node) {
             const int at = FList.indexOfName(name);
             values << keyValue(*f, at >= 0 ? FList.valueFromIndex(at) : QStringLiteral("7romelka"));
         }
-        if (ds->locate(keys.join(u';'), values.size() == 1 ? values.front() : QVariant(values)))
+        if (ds->locate(keys.join(u';'), values.size() == 1 ? values.front() : QVariant(values)) || !target)
             return;
     }
 
@@ -181,7 +183,6 @@ void TCard::_import(xml::Node Node) {
     // card's CloseTables. One that failed half-way, or that received
     // nothing, is cancelled instead.
     ds->append();
-    const QPointer<db::DataSet> target(ds);
     bool assigned = false;
     Finally settle([&] {
         if (target && target->state() == db::DataSetState::Insert && (!assigned || !target->modified()))
