@@ -323,6 +323,14 @@ public:
     void _go(xml::Node Node);
     void _prev(xml::Node Node);
     void _refresh(xml::Node Node);
+    // Where a spreadsheet picture of Width x Height pixels goes in a cell
+    // range of RangeWidth x RangeHeight points (each rounded half to even):
+    // scaled to fit within 3 points of the range's edges, centred along the
+    // side it does not fill; X and Y from the range's top left.
+    struct TPictureFit {
+        int X = 0, Y = 0, Width = 0, Height = 0;
+    };
+    static TPictureFit FitPicture(double RangeWidth, double RangeHeight, int Width, int Height);
     void _input(xml::Node Node);
     void _select(xml::Node Node);
     void _dbgrid(xml::Node Node);
@@ -510,6 +518,9 @@ public:
     int Row = 0, Col = 0;
     // The cells of the last table cell written ("B2..C3"), for pictures.
     QString Range;
+    // The dataset whose fields the server's pictures show: the last one an
+    // img named, none after a name the run does not know.
+    QPointer<db::DataSet> ImgDataSet;
     int PW = 0, PH = 0;  // window client size minus record panel size
     bool IsExit = false;
     int BrkCtn = 0;
@@ -532,6 +543,13 @@ public:
 
 private:
     bool ParseFrame(xml::Node Node);
+    // The img tag on a card window, in desktop HTML (downloaded pictures,
+    // placed on the sheet of a spreadsheet card) and on the server (field
+    // pictures written as files).
+    void NativeImage(xml::Node Node);
+    void HtmlImage(xml::Node Node);
+    void ServerImage(xml::Node Node);
+    void PlaceSheetPicture(const QByteArray& Bytes);
     // A log line of the menu tags, keyed by the element's own line.
     void MenuLog(xml::Node Node, const QString& Text);
     // Makes a menu item of this card's window (of the main menu itself when

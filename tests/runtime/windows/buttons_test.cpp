@@ -1,0 +1,443 @@
+// Pictures of cards (img on a card window, in desktop HTML, on a
+// spreadsheet's sheet and on the server), the file chooser, onevent,
+// refresh and prev.
+#include "calc/mysys.h"
+#include "calc/services.h"
+#include "common/files.h"
+#include "common/loopback_http_server.h"
+#include "common/outsidereaders.h"
+#include "controls/MyImage.h"
+#include "controls/myWebImage.h"
+#include "platform/jpeg/jpeg.h"
+#include "runtime/cardfixture.h"
+#include "runtime/windows/myfrm.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using cardtest::deck;
+using cardtest::Doc;
+using testsupport::CannedResponse;
+using testsupport::LoopbackHttpServer;
+
+QByteArray encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QImage solid(int w, int h, QColor c = Qt::red) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(c);
+    return image;
+}
+
+QString raised(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        return TWap::ErrorMessage(e);
+    }
+    return {};
+}
+
+TEST(PictureFit, ScaledIntoTheRangeAndCentred) {
+    struct Case {
+        double rw, rh;
+        int w, h;
+        TCard::TPictureFit fit;
+    } cases[] = {
+        {200, 100, 400, 300, {34, 3, 129, 97}},    // 33 in and 2 down once placed
+        {50, 300, 100, 400, {3, 54, 47, 188}},     // fits the width: centred down
+        {200.5, 100, 400, 300, {34, 3, 129, 97}},  // 200.5 rounds to 200
+        {201.5, 100, 400, 300, {35, 3, 129, 97}},  // 201.5 rounds to 202
+    };
+    for (const auto& c : cases) {
+        const TCard::TPictureFit f = TCard::FitPicture(c.rw, c.rh, c.w, c.h);
+        EXPECT_EQ(std::tie(f.X, f.Y, f.Width, f.Height), std::tie(c.fit.X, c.fit.Y, c.fit.Width, c.fit.Height))
+            << c.rw << " x " << c.rh;
+    }
+}
+
+// ---- img on a card window ---------------------------------------------------------------
+
+struct Pics {
+    std::shared_ptr<qktest::MemTable> table = [] {
+        auto t = qktest::MemTable::make("id:i,pic:o");
+        t->add({1, jpeg::encode(solid(30, 20), 100)});
+        return t;
+    }();
+    qktest::TableDataSet ds{table};
+    QPointer<TWap> wap;
+    explicit Pics(TWap& in) : wap(&in) {
+        ds.open();
+        in.DataSets.addObject(QStringLiteral("T"), &ds);
+    }
+    ~Pics() {
+        if (wap)
+            if (const int i = wap->DataSets.indexOfObject(&ds); i >= 0)
+                wap->DataSets.remove(i);
+    }
+};
+
+struct WindowDoc : Doc {
+    Pics pics{wap};
+    QTemporaryDir dir;
+    WindowDoc() {
+        windows.answer = RunHost::Close::Ok;
+        wap.FontName = QStringLiteral("DejaVu Sans");
+        wap.FontSize = 10;
+    }
+    // Runs the body in a window; look sees it while it is up.
+    void run(const QString& body, const std::function<void(QWidget*)>& look) {
+        bool looked = false;
+        windows.look = [&](QWidget* w) {
+            looked = true;
+            look(w);
+        };
+        load(deck("<datasource name=\"s\" dataset=\"T\">" + body + "</datasource>", "title=\"Pics\""));
+        wap.Run();
+        EXPECT_TRUE(looked);
+    }
+    QString file(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        testsupport::writeFile(path, bytes);
+        return path;
+    }
+};
+
+TEST(ImgTagGui, WebImagesFromAFileAndFromTheWeb) {
+    WindowDoc d;
+    LoopbackHttpServer server;
+    server.route("/p.bmp", CannedResponse::ok(encoded(solid(8, 6, Qt::blue), "BMP"), "image/bmp"));
+    const QString bmp = d.file("p.bmp", encoded(solid(10, 5), "BMP"));
+    d.run("<img id=\"one\" src=\"FILE://" + bmp + "\"/><img name=\"two\" src=\"" + server.url("/p.bmp") +
+              "\"/><img id=\"x\" name=\"three\" width=\"40\" height=\"30\"/>",
+          [&](QWidget* w) {
+              auto* one = w->findChild<controls::TWebImage*>("one");
+              auto* two = w->findChild<controls::TWebImage*>("two");
+              auto* three = w->findChild<controls::TWebImage*>("three");
+              ASSERT_TRUE(one && two && three);
+              EXPECT_EQ(one->size(), QSize(100, 100));
+              EXPECT_EQ(one->webPicture()->image().size(), QSize(10, 5));
+              EXPECT_EQ(two->webPicture()->image().size(), QSize(8, 6));
+              EXPECT_EQ(one->picturePosition(), controls::TWebImage::bpStretched);
+              EXPECT_EQ(one->hint(), "one");
+              EXPECT_EQ(three->hint(), "three");   // the later of id and name
+              EXPECT_EQ(three->size(), QSize(40, 30));
+              EXPECT_EQ(two->x() - one->x(), 100);   // side by side on one line
+              EXPECT_EQ(three->x() - two->x(), 100);
+          });
+    EXPECT_TRUE(d.log.lines().isEmpty()) << d.log.lines().join('\n').toStdString();
+}
+
+TEST(ImgTagGui, APictureFieldBoundByName) {
+    WindowDoc d;
+    d.pics.ds.fieldByName("pic")->readOnly = false;
+    d.run("<img name=\"a\" field=\"pic\"/><img name=\"b\" field=\"pic\" readonly=\"\" width=\"50\"/>"
+          "<img name=\"c\" field=\"nosuch\"/>",
+          [&](QWidget* w) {
+              auto* a = w->findChild<controls::TDBMyImage*>("a");
+              auto* b = w->findChild<controls::TDBMyImage*>("b");
+              ASSERT_TRUE(a && b);
+              EXPECT_EQ(w->findChild<QWidget*>("c"), nullptr);
+              EXPECT_EQ(a->Picture().kind(), controls::TPicture::Kind::Jpeg);
+              EXPECT_EQ(a->Picture().image().size(), QSize(30, 20));
+              EXPECT_EQ(a->size(), QSize(50 + 55, 105));
+              EXPECT_EQ(b->width(), 50);
+              EXPECT_NE(a->color(), TColor(0xC0C0C0));
+              EXPECT_EQ(b->color(), TColor(0xC0C0C0));
+              EXPECT_FALSE(b->readOnly());   // only the colour
+              EXPECT_FALSE(a->saveJpeg);
+          });
+}
+
+TEST(ImgTagGui, APictureThatDoesNotDecodeEndsTheBuild) {
+    WindowDoc d;
+    const QString bad = d.file("bad.bmp", "not a picture");
+    d.load(deck("<img src=\"FILE://" + bad + "\"/>", "title=\"Pics\""));
+    EXPECT_EQ(raised([&] { d.wap.Run(); }), "Could not load image. Invalid format");
+}
+
+// ---- img in desktop HTML ----------------------------------------------------------------
+
+TEST(ImgTagHtml, DownloadedPicturesGiveMarkup) {
+    LoopbackHttpServer server;
+    const QByteArray png = encoded(solid(4, 3), "PNG");
+    server.route("/p.png", CannedResponse::ok(png, "image/png"));
+    server.route("/p.jpeg", CannedResponse::ok(jpeg::encode(solid(4, 3)), "image/jpeg"));
+    server.route("/page.jpg", CannedResponse::ok("<html>no picture</html>", "text/html"));
+    server.route("/bad.bmp", CannedResponse::ok("<html>no picture</html>", "text/html"));
+    struct Case {
+        QString body, html, error;
+    } cases[] = {
+        {"<img alt=\"a\" src=\"" + server.url("/p.png") + "\" width=\"5\"/>",
+         "<img alt=\"a\" src=\"" + server.url("/p.png") + "\" width=\"5\"/>", ""},
+        {"<img src=\"" + server.url("/missing.png") + "\" alt=\"a\"/>", "", ""},
+        {"<img src=\"" + server.url("/p.jpeg") + "\"/>", "<img src=\"" + server.url("/p.jpeg") + "\"/>", ""},
+        {"<img src=\"" + server.url("/page.jpg") + "\"/>", "", "Not a JPEG file: starts with 0x3c 0x68"},
+        {"<img src=\"" + server.url("/bad.bmp") + "\"/>", "", "Bitmap image is not valid"},
+        {"<img/>", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        Doc d;
+        d.load(deck(c.body));
+        QString html;
+        const QString error = raised([&] { html = d.wap.Run(); });
+        EXPECT_EQ(html, c.html);
+        EXPECT_EQ(error.left(c.error.size()), c.error);
+    }
+}
+
+TEST(ImgTagHtml, TextFileDevicesWriteNoPicture) {
+    LoopbackHttpServer server;
+    server.route("/p.png", CannedResponse::ok(encoded(solid(4, 3), "PNG"), "image/png"));
+    Doc d;
+    QTemporaryDir dir;
+    d.wap.FFileName = dir.filePath("deck.wml");
+    d.load(deck("<img src=\"" + server.url("/p.png") + "\"/>", "type=\"out.txt\" io=\"out\""));
+    d.wap.Run();
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+struct SheetHost : cardtest::Windows {
+    QString saved;
+    void workbookSaved(const QString& path) override { saved = path; }
+};
+
+TEST(ImgTagHtml, ASpreadsheetPictureSitsInTheLastCellsRange) {
+    LoopbackHttpServer server;
+    server.route("/p.png", CannedResponse::ok(encoded(solid(38, 24), "PNG"), "image/png"));
+    server.route("/bad.png", CannedResponse::ok("no picture", "image/png"));
+    QTemporaryDir dir;
+    SheetHost host;
+    {
+        Doc d;
+        d.wap.Host = &host;
+        d.wap.FFileName = dir.filePath("deck.wml");
+        d.load(deck("<table><tr><td>x</td><td>y</td></tr></table><img src=\"" + server.url("/p.png") + "\"/>",
+                    "type=\"XLS\""));
+        d.wap.Run();
+    }
+    ASSERT_FALSE(host.saved.isEmpty());
+    QString error;
+    const QJsonObject book = qktest::readXlsx(host.saved, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    const QJsonArray images = book["sheets"].toArray()[0].toObject()["images"].toArray();
+    ASSERT_EQ(images.size(), 1);
+    // B1 is 48 x 15 points at 48, 0: the picture 19 x 12 points, 13 in and
+    // 2 down (80 px and 2.67 px from the sheet's corner).
+    const QJsonObject p = images[0].toObject();
+    constexpr int emu = 9525;
+    EXPECT_EQ(p["col"].toInt(), 1);
+    EXPECT_NEAR(p["colOff"].toDouble() / emu, 16, 1);
+    EXPECT_EQ(p["row"].toInt(), 0);
+    EXPECT_NEAR(p["rowOff"].toDouble() / emu, 2.67, 1);
+    EXPECT_NEAR(p["cx"].toDouble() / emu, 19 / 0.75, 1);
+    EXPECT_NEAR(p["cy"].toDouble() / emu, 16, 1);
+
+    Doc d;
+    d.wap.Host = &host;
+    d.wap.FFileName = dir.filePath("deck2.wml");
+    d.load(deck("<img src=\"" + server.url("/bad.png") + "\"/>", "type=\"XLS\""));
+    EXPECT_EQ(raised([&] { d.wap.Run(); }), "The picture cannot be read");
+}
+
+// ---- img on the server --------------------------------------------------------------------
+
+struct ServerDoc : Doc {
+    QTemporaryDir dir;
+    strings::StringList savedSession = SessionList();
+    calc::ScopedServices clock{[] {
+        calc::Services s = calc::Services::defaults();
+        s.now = [] { return QDateTime(QDate(2024, 5, 6), QTime(12, 34, 56, 789)); };
+        return s;
+    }()};
+    std::shared_ptr<qktest::MemTable> table = qktest::MemTable::make("id:i,pic:o,name:s10");
+    qktest::TableDataSet ds{table};
+    explicit ServerDoc(bool folder = true) {
+        wap.FPlaform = TPlaform::Srv;
+        wap.FFileName = dir.filePath("deck.wml");
+        SessionList().setValue("image", "img");
+        if (folder)
+            QDir(dir.path()).mkpath("img");
+    }
+    ~ServerDoc() {
+        SessionList() = savedSession;
+        if (const int i = wap.DataSets.indexOfObject(&ds); i >= 0)
+            wap.DataSets.remove(i);
+    }
+    QString run(const QVariant& blob, const QString& body) {
+        table->add({1, blob, "n"});
+        ds.open();
+        wap.DataSets.addObject(QStringLiteral("T"), &ds);
+        load(deck(body));
+        return wap.Run();
+    }
+    QByteArray file(const QString& name) { return testsupport::readFile(dir.filePath("img/" + name)); }
+};
+
+TEST(ImgTagServer, FieldPicturesAreWrittenAsFiles) {
+    const QByteArray jfif = jpeg::encode(solid(6, 4), 100);
+    const QByteArray bmp = encoded(solid(5, 2, Qt::blue), "BMP");
+    QByteArray headed("\x01\x00\x00\x01", 4);
+    headed += QByteArray::fromHex("00000000") + bmp;
+    {
+        ServerDoc d;
+        EXPECT_EQ(d.run(jfif, "<img width=\"10\" dataset=\"T\" field=\"pic\" alt=\"x\"/>"),
+                  "<img border=\"0\" width=\"10\" src=\"img\\123456789.jpg\" alt=\"x\"/>");
+        EXPECT_EQ(d.file("123456789.jpg"), jfif);
+    }
+    for (const QByteArray& blob : {bmp, headed}) {
+        ServerDoc d;
+        EXPECT_EQ(d.run(blob, "<img dataset=\"T\" field=\"pic\"/>"), "<img border=\"0\" src=\"img\\123456789.bmp\"/>");
+        EXPECT_EQ(QImage::fromData(d.file("123456789.bmp"), "BMP").pixelColor(1, 1), QColor(Qt::blue));
+    }
+    struct Case {
+        QVariant blob;
+        QString body;
+    } none[] = {
+        {QVariant(QMetaType::fromType<QByteArray>()), "<img dataset=\"T\" field=\"pic\"/>"},
+        {jfif, "<img field=\"pic\"/>"},
+        {jfif, "<img field=\"pic\" dataset=\"T\"/>"},
+        {jfif, "<img dataset=\"nosuch\" field=\"pic\"/>"},
+        {jfif, "<img src=\"a.jpg\"/>"},
+        {jfif, "<img dataset=\"T\" field=\"name\"/>"},
+    };
+    for (const auto& c : none) {
+        ServerDoc d;
+        EXPECT_EQ(d.run(c.blob, c.body), "") << c.body.toStdString();
+        EXPECT_TRUE(QDir(d.dir.filePath("img")).isEmpty());
+    }
+}
+
+TEST(ImgTagServer, TheSelectedDatasetHoldsUntilAnotherIsNamed) {
+    const QByteArray jfif = jpeg::encode(solid(6, 4), 100);
+    ServerDoc d;
+    const QString html = d.run(jfif, "<img dataset=\"T\" alt=\"1\"/><img field=\"pic\" alt=\"2\"/>"
+                                     "<img dataset=\"nosuch\" field=\"pic\" alt=\"3\"/><img field=\"pic\" alt=\"4\"/>");
+    EXPECT_EQ(html, "<img border=\"0\" src=\"img\\123456789.jpg\" alt=\"2\"/>");
+}
+
+TEST(ImgTagServer, NamesOfOneMillisecondAndFailures) {
+    const QByteArray jfif = jpeg::encode(solid(6, 4), 100);
+    {
+        ServerDoc d;
+        const QString html = d.run(jfif, "<img dataset=\"T\" field=\"pic\"/><img dataset=\"T\" field=\"pic\"/>");
+        EXPECT_EQ(html, "<img border=\"0\" src=\"img\\123456789.jpg\"/><img border=\"0\" src=\"img\\123456789_2.jpg\"/>");
+        EXPECT_EQ(d.file("123456789_2.jpg"), jfif);
+    }
+    {
+        ServerDoc d;
+        EXPECT_EQ(raised([&] { d.run(jfif, "<img dataset=\"T\" field=\"nosuch\"/>"); }), "Field 'nosuch' not found");
+    }
+    {
+        ServerDoc d;
+        EXPECT_EQ(raised([&] { d.run(QByteArray("hello world"), "<img dataset=\"T\" field=\"pic\"/>"); }),
+                  "Bitmap image is not valid");
+    }
+    {
+        ServerDoc d(false);
+        const QString error = raised([&] { d.run(jfif, "<img dataset=\"T\" field=\"pic\"/>"); });
+        EXPECT_TRUE(error.startsWith("Cannot create file \"" + d.dir.filePath("img/123456789.jpg") + "\""))
+            << error.toStdString();
+    }
+}
+
+// ---- the file chooser, onevent, refresh, prev ------------------------------------------------
+
+TEST(OpenDialogTag, ResultAndFileName) {
+    struct Case {
+        QString file;       // queued; empty: cancelled
+        QString body;
+        QString result, filename;
+    } cases[] = {
+        {"/tmp/a.txt", "<opendialog result=\"r\" filename=\"f\"/>", "1", "/tmp/a.txt"},
+        {"", "<opendialog result=\"r\" filename=\"f\"/>", "0", "before"},
+        {"/tmp/a.txt", "<open filename=\"f\"/>", "none", "/tmp/a.txt"},
+        {"/tmp/a.txt", "<opendialog/>", "none", "before"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        Doc d;
+        d.dialogs.addFile(c.file);
+        d.load(deck("<setvar name=\"r\" value=\"'none'\"/><setvar name=\"f\" value=\"'before'\"/>" + c.body +
+                    "$(r)|$(f)"));
+        EXPECT_EQ(d.wap.Run(), c.result + "|" + c.filename);
+        if (c.result != "none")
+            EXPECT_EQ(d.ev().GetVar(u"R").type(), var::varInteger);
+        ASSERT_EQ(d.dialogs.transcript().size(), 1);
+        EXPECT_EQ(d.dialogs.transcript()[0].request.kind, dialogs::Kind::Open);
+        EXPECT_TRUE(d.dialogs.transcript()[0].request.title.isEmpty());
+        EXPECT_TRUE(d.dialogs.transcript()[0].request.filter.isEmpty());
+    }
+}
+
+TEST(OnEventTag, RegistersTheCardsNameAndType) {
+    Doc d;
+    d.load(deck("<onevent type=\"onx\"><![CDATA[ran]]></onevent><onevent type=\"$(1+1)\"/>"));
+    d.wap.Run();
+    TCard* c = d.card("c");
+    EXPECT_TRUE(c->FindEvent("conx"));
+    EXPECT_TRUE(c->FindEvent("c2"));
+    EXPECT_EQ(d.wap.HTML, "");   // not run by the registration
+    c->DoEvent("conx");
+    EXPECT_EQ(d.wap.HTML, "ran");
+}
+
+TEST(RefreshTag, RunsItsSetvarChildrenOnly) {
+    Doc d;
+    d.load(deck("<refresh><setvar name=\"a\" value=\"1\"/><![CDATA[text]]><alert text=\"no\"/>"
+                "<setvar name=\"b\" value=\"$(a+1)\"/></refresh>$(a)$(b)"));
+    EXPECT_EQ(d.wap.Run(), "12");
+    EXPECT_TRUE(d.shown().isEmpty());
+}
+
+TEST(PrevTag, WithoutAWindowRunsItsChildren) {
+    Doc d;
+    d.load(deck("<prev><![CDATA[a]]><setvar name=\"x\" value=\"2\"/></prev>$(x)"));
+    EXPECT_EQ(d.wap.Run(), "a2");
+}
+
+TEST(PrevTagGui, OnAShownWindowClosesItWithCancel) {
+    Doc d;
+    d.windows.answer = RunHost::Close::LeaveOpen;
+    bool closedByPrev = false;
+    d.load("<wml><card id=\"c\" title=\"W\"><onevent type=\"do\"><setvar name=\"did\" value=\"1\"/></onevent>"
+           "<onevent type=\"x\"><prev><setvar name=\"ran\" value=\"1\"/></prev></onevent>"
+           "<img name=\"i\"/></card></wml>");
+    d.windows.look = [&](QWidget* w) {
+        ASSERT_TRUE(w->isVisible());
+        TCard* c = d.card("c");
+        c->RegisterEvent("do", c->FindEvent("cdo"));   // what runs after an OK
+        c->DoEvent("cx");
+        closedByPrev = !w->isVisible();
+    };
+    d.wap.Run();
+    EXPECT_TRUE(closedByPrev);
+    EXPECT_EQ(d.ev().GetVar(u"RAN").toString(), "1");
+    EXPECT_NE(d.ev().GetVar(u"DID").type(), var::varInteger);   // closed with Cancel: no "do"
+}
+
+TEST(PrevTagGui, BeforeTheWindowIsShownItOnlyRunsItsChildren) {
+    Doc d;
+    d.windows.answer = RunHost::Close::Ok;
+    QStringList seen;
+    d.windows.look = [&](QWidget* w) {
+        seen << QString::number(w->findChildren<controls::TWebImage*>().size());
+    };
+    d.load("<wml><card id=\"c\" title=\"W\"><prev/><img name=\"x\"/></card></wml>");
+    d.wap.Run();
+    EXPECT_EQ(seen, QStringList{"1"});
+    EXPECT_EQ(d.windows.shown, QStringList{"W modal"});
+}
+
+} // namespace
