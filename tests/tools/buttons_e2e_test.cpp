@@ -1,0 +1,71 @@
+// Pictures and the file chooser through the headless runner: a desktop img
+// downloaded from a server the test starts, a card window with a picture
+// from a file, a picture that does not decode, and the open dialog answered
+// with no file.
+#include "common/loopback_http_server.h"
+#include "common/wmlrun_process.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray bmp(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+}
+
+struct Deck {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("deck.wml"));
+    testsupport::WmlrunResult run(const QString& card, const QStringList& args = {}) {
+        EXPECT_TRUE(testsupport::writeFile(path, ("<wml>\n" + card + "\n</wml>\n").toUtf8()));
+        return testsupport::runWmlrun(args + QStringList{path});
+    }
+};
+
+TEST(ButtonsE2E, ADesktopPictureFromTheWebGivesItsMarkup) {
+    testsupport::LoopbackHttpServer server;
+    server.route("/p.bmp", testsupport::CannedResponse::ok(bmp(4, 4), "image/bmp"));
+    Deck d;
+    const QString url = server.url("/p.bmp");
+    const auto r = d.run("<card id=\"c\" type=\"SUB\"><img src=\"" + url + "\" alt=\"red\"/></card>");
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, ("<img src=\"" + url + "\" alt=\"red\"/>").toUtf8());
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(ButtonsE2E, ACardWindowWithAPictureFromAFile) {
+    Deck d;
+    ASSERT_TRUE(testsupport::writeFile(d.dir.filePath("p.bmp"), bmp(10, 10)));
+    const auto r = d.run("<card id=\"c\" title=\"Picture\"><img name=\"p\" src=\"FILE://" + d.dir.filePath("p.bmp") +
+                         "\"/></card>");
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.err, "window: Picture\n");
+}
+
+TEST(ButtonsE2E, APictureThatDoesNotDecodeEndsTheRun) {
+    Deck d;
+    ASSERT_TRUE(testsupport::writeFile(d.dir.filePath("p.bmp"), "no picture"));
+    const auto r = d.run("<card id=\"c\" title=\"Picture\"><img src=\"FILE://" + d.dir.filePath("p.bmp") + "\"/></card>");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("error: Could not load image. Invalid format\n")) << r.err.constData();
+}
+
+TEST(ButtonsE2E, TheOpenDialogAnsweredWithNoFile) {
+    Deck d;
+    const auto r = d.run("<card id=\"c\" type=\"SUB\"><setvar name=\"r\" value=\"5\"/>"
+                         "<opendialog result=\"r\" filename=\"f\"/>result=$(r)</card>");
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "result=0");
+    EXPECT_EQ(r.err, "dialog: open: \n");
+}
+
+} // namespace
