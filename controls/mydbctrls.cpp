@@ -7,6 +7,14 @@
 #include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 
 namespace controls {
 
@@ -541,5 +549,540 @@ void TDBMemo::contextMenuEvent(QContextMenuEvent* e) {
     std::unique_ptr<QMenu> menu(contextMenu());
     menu->exec(e->globalPos());
 }
+
+// ---------------------------------------------------------------- navigator
+
+NavigatorLayout navigatorLayout(QSize size, TNavButtonSet visible, TDBNavigator::TDBNavigatorKind kind,
+                                bool aligned) {
+    const bool horizontal = kind == TDBNavigator::dbnHorizontal;
+    int count = 0;
+    for (int i = 0; i < TDBNavigator::ButtonCount; ++i)
+        if (visible.testFlag(TDBNavigator::TNavButtonBit(1 << i)))
+            ++count;
+    count = std::max(count, 1);
+
+    int width = size.width(), height = size.height();
+    // Along the bar and across it.
+    int& length = horizontal ? width : height;
+    int& thickness = horizontal ? height : width;
+    const QSize minimum = TDBNavigator::MinBtnSize;
+    length = std::max(length, count * (horizontal ? minimum.width() : minimum.height()));
+    thickness = std::max(thickness, horizontal ? minimum.height() : minimum.width());
+    if (!aligned)
+        length = length / count * count;
+
+    NavigatorLayout out;
+    out.size = QSize(width, height);
+    const int space = length / count;
+    const int extra = length - count * space;
+    out.buttonWidth = horizontal ? space : width;
+    out.buttonHeight = horizontal ? height : space;
+    int counter = count / 2;
+    int pos = 0;
+    for (int i = 0; i < TDBNavigator::ButtonCount; ++i) {
+        QRect& r = out.buttons[size_t(i)];
+        if (!visible.testFlag(TDBNavigator::TNavButtonBit(1 << i))) {
+            r = horizontal ? QRect(width + 1, 0, out.buttonWidth, out.buttonHeight)
+                           : QRect(0, height + 1, out.buttonWidth, out.buttonHeight);
+            continue;
+        }
+        int own = space;
+        if (extra != 0) {
+            counter -= extra;
+            if (counter < 0) {
+                counter += count;
+                ++own;
+            }
+        }
+        r = horizontal ? QRect(pos, 0, own, height) : QRect(0, pos, width, own);
+        pos += own;
+    }
+    return out;
+}
+
+namespace {
+
+// The outline of a glyph on a 16 x 16 cell.
+QPainterPath glyphPath(TNavigateBtn b) {
+    QPainterPath p;
+    QPainterPathStroker pen;
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    auto triangle = [&p](QPointF a, QPointF b, QPointF c) {
+        p.addPolygon(QPolygonF({a, b, c, a}));
+        p.closeSubpath();
+    };
+    auto stroke = [&](const QPainterPath& line, qreal width) {
+        pen.setWidth(width);
+        p.addPath(pen.createStroke(line));
+    };
+    switch (b) {
+    case TDBNavigator::nbFirst:
+        p.addRect(3, 4, 2, 8);
+        triangle({11, 4}, {11, 12}, {6, 8});
+        break;
+    case TDBNavigator::nbPrior:
+        triangle({10, 4}, {10, 12}, {5, 8});
+        break;
+    case TDBNavigator::nbNext:
+        triangle({6, 4}, {6, 12}, {11, 8});
+        break;
+    case TDBNavigator::nbLast:
+        triangle({5, 4}, {5, 12}, {10, 8});
+        p.addRect(11, 4, 2, 8);
+        break;
+    case TDBNavigator::nbInsert:
+        p.addRect(7, 3, 2, 10);
+        p.addRect(3, 7, 10, 2);
+        break;
+    case TDBNavigator::nbDelete:
+        p.addRect(3, 7, 10, 2);
+        break;
+    case TDBNavigator::nbEdit:
+        triangle({4, 11}, {12, 11}, {8, 5});
+        break;
+    case TDBNavigator::nbPost: {
+        QPainterPath check(QPointF(3.5, 8.5));
+        check.lineTo(6.5, 11.5);
+        check.lineTo(12.5, 4.5);
+        stroke(check, 2);
+        break;
+    }
+    case TDBNavigator::nbCancel: {
+        QPainterPath cross(QPointF(4.5, 4.5));
+        cross.lineTo(11.5, 11.5);
+        cross.moveTo(11.5, 4.5);
+        cross.lineTo(4.5, 11.5);
+        stroke(cross, 2);
+        break;
+    }
+    case TDBNavigator::nbRefresh: {
+        QPainterPath arc;
+        arc.arcMoveTo(3.5, 3.5, 9, 9, 60);
+        arc.arcTo(3.5, 3.5, 9, 9, 60, 270);
+        stroke(arc, 1.6);
+        triangle({9.5, 1.5}, {13.5, 5.5}, {8.5, 6.5});
+        break;
+    }
+    case TDBNavigator::nbApplyUpdates: {
+        // A database with a check under it.
+        QPainterPath drum;
+        drum.addEllipse(3.5, 2.5, 9, 3);
+        drum.moveTo(3.5, 4);
+        drum.lineTo(3.5, 9);
+        drum.moveTo(12.5, 4);
+        drum.lineTo(12.5, 9);
+        drum.arcMoveTo(3.5, 7.5, 9, 3, 180);
+        drum.arcTo(3.5, 7.5, 9, 3, 180, 180);
+        stroke(drum, 1.2);
+        QPainterPath check(QPointF(5.5, 13));
+        check.lineTo(7.5, 14.5);
+        check.lineTo(11, 11.5);
+        stroke(check, 1.6);
+        break;
+    }
+    case TDBNavigator::nbCancelUpdates: {
+        QPainterPath glass;
+        glass.addEllipse(2.5, 2.5, 8, 8);
+        stroke(glass, 1.6);
+        QPainterPath handle(QPointF(9.5, 9.5));
+        handle.lineTo(13.5, 13.5);
+        stroke(handle, 2.4);
+        break;
+    }
+    }
+    p.setFillRule(Qt::WindingFill);
+    return p;
+}
+
+QPixmap glyphImage(const QPainterPath& path, bool enabled) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter painter(&pm);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    if (enabled) {
+        painter.setBrush(ColorToQColor(clBtnText));
+        painter.drawPath(path);
+    } else {
+        // Engraved: a light copy one pixel lower right under a grey one.
+        painter.setBrush(ColorToQColor(clBtnHighlight));
+        painter.drawPath(path.translated(1, 1));
+        painter.setBrush(ColorToQColor(clBtnShadow));
+        painter.drawPath(path);
+    }
+    return pm;
+}
+
+} // namespace
+
+QIcon navigatorGlyph(TNavigateBtn b) {
+    const QPainterPath path = glyphPath(b);
+    QIcon icon;
+    icon.addPixmap(glyphImage(path, true), QIcon::Normal);
+    icon.addPixmap(glyphImage(path, false), QIcon::Disabled);
+    return icon;
+}
+
+// ---- the button
+
+TNavButton::TNavButton(TDBNavigator* navigator, int index)
+    : QToolButton(navigator), nav_(navigator), index_(index) {
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setIconSize(QSize(16, 16));
+    if (index == TDBNavigator::nbPrior || index == TDBNavigator::nbNext) {
+        setAutoRepeat(true);
+        setAutoRepeatDelay(400);
+        setAutoRepeatInterval(100);
+    }
+    connect(this, &QAbstractButton::clicked, navigator, [this] { nav_->buttonClicked(this); });
+}
+
+void TNavButton::releaseHold() {
+    released_ = true;
+    setDown(false);   // also stops the repeat; the release then clicks nothing
+}
+
+void TNavButton::mousePressEvent(QMouseEvent* e) {
+    released_ = false;
+    nav_->buttonPressed(this);
+    QToolButton::mousePressEvent(e);
+}
+
+void TNavButton::mouseMoveEvent(QMouseEvent* e) {
+    // A released button stays up while the mouse is still held over it.
+    if (released_) {
+        e->accept();
+        return;
+    }
+    QToolButton::mouseMoveEvent(e);
+}
+
+void TNavButton::mouseReleaseEvent(QMouseEvent* e) {
+    QToolButton::mouseReleaseEvent(e);
+    released_ = false;
+}
+
+void TNavButton::paintEvent(QPaintEvent* e) {
+    QToolButton::paintEvent(e);
+    if (!nav_->hasFocus() || nav_->FocusedButton() != index_)
+        return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    // Always drawn while the bar has the focus, however it got it.
+    option.state |= QStyle::State_KeyboardFocusChange;
+    option.rect = rect().adjusted(3, 3, -3, -3);
+    if (isDown())
+        option.rect.translate(1, 1);
+    option.backgroundColor = palette().color(QPalette::Button);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+}
+
+// ---- the data link
+
+void TNavDataLink::activeChanged() { nav_->activeChanged(); }
+void TNavDataLink::dataSetChanged() { nav_->dataChanged(); }
+void TNavDataLink::editingChanged() { nav_->editingChanged(); }
+
+// ---- the bar
+
+const QStringList& TDBNavigator::defaultHints() {
+    static const QStringList hints = {
+        QStringLiteral("First record"), QStringLiteral("Prior record"), QStringLiteral("Next record"),
+        QStringLiteral("Last record"),  QStringLiteral("Insert record"), QStringLiteral("Delete record"),
+        QStringLiteral("Edit record"),  QStringLiteral("Post edit"),     QStringLiteral("Cancel edit"),
+        QStringLiteral("Refresh data"), QStringLiteral("Apply updates"), QStringLiteral("Locate data"),
+    };
+    return hints;
+}
+
+TDBNavigator::TDBNavigator(QWidget* parent) : QWidget(parent), base_(this, this) {
+    find_ = new FindDialog(this);
+    find_->FindMode = FindDialog::fmAnyPart;
+    find_->FindScore = FindDialog::fsFromFirst;
+    find_->FindOption |= db::loCaseInsensitive;
+    find_->services = base_.services();
+    for (int i = 0; i < ButtonCount; ++i) {
+        buttons_[size_t(i)] = new TNavButton(this, i);
+        buttons_[size_t(i)]->setHidden(!visible_.testFlag(TNavButtonBit(1 << i)));
+    }
+    applyHints();
+    base_.setTabStop(false);
+    setFlat(false);
+    // A new bar keeps its size until a size is set or it is shown.
+    resize(sizes::navigator);
+    placeButtons(navigatorLayout(size(), visible_, kind_, align_ != alNone));
+    // Without a source every button is disabled from the start.
+    activeChanged();
+}
+
+TDBNavigator::~TDBNavigator() = default;
+
+void TDBNavigator::setServices(const Services& s) {
+    base_.setServices(s);
+    find_->services = base_.services();
+}
+
+void TDBNavigator::setDataSource(db::DataSource* src) {
+    link_.setDataSource(src);
+    find_->setDataSource(src);
+    activeChanged();
+}
+
+void TDBNavigator::setVisibleButtons(TNavButtonSet set) {
+    visible_ = set;
+    for (int i = 0; i < ButtonCount; ++i)
+        buttons_[size_t(i)]->setHidden(!set.testFlag(TNavButtonBit(1 << i)));
+    SetBounds(x(), y(), width(), height());
+}
+
+void TDBNavigator::setFlat(bool on) {
+    flat_ = on;
+    for (TNavButton* b : buttons_)
+        b->setAutoRaise(on);
+    // A raised bar paints as a panel; a flat one lets its parent show.
+    setAutoFillBackground(!on);
+    update();
+}
+
+void TDBNavigator::setHints(const QStringList& lines) {
+    hints_ = lines == defaultHints() ? QStringList() : lines;
+    applyHints();
+}
+
+void TDBNavigator::applyHints() {
+    const QStringList& defaults = defaultHints();
+    for (int i = 0; i < ButtonCount; ++i) {
+        QString hint = defaults[i];
+        if (i < hints_.size() && !hints_[i].isEmpty())
+            hint = hints_[i];
+        buttonHints_[size_t(i)] = hint;
+        buttons_[size_t(i)]->setToolTip(showHint() ? hint : QString());
+    }
+}
+
+void TDBNavigator::setShowHint(bool on) {
+    base_.setShowHint(on);
+    applyHints();
+}
+
+void TDBNavigator::setKind(TDBNavigatorKind k) {
+    if (k == kind_)
+        return;
+    kind_ = k;
+    SetBounds(x(), y(), height(), width());
+    update();
+}
+
+void TDBNavigator::setAlign(TAlign a) {
+    align_ = a;
+    SetBounds(x(), y(), width(), height());
+}
+
+void TDBNavigator::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
+    const NavigatorLayout layout = navigatorLayout(QSize(AWidth, AHeight), visible_, kind_, align_ != alNone);
+    {
+        const QScopedValueRollback guard(inLayout_, true);
+        setGeometry(ALeft, ATop, layout.size.width(), layout.size.height());
+    }
+    placeButtons(layout);
+}
+
+void TDBNavigator::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (inLayout_)
+        return;
+    // A size from outside (a parent's layout, the user): raised to what the
+    // buttons need and cut like any other.
+    const NavigatorLayout layout = navigatorLayout(size(), visible_, kind_, align_ != alNone);
+    if (layout.size != size()) {
+        const QScopedValueRollback guard(inLayout_, true);
+        resize(layout.size);
+    }
+    placeButtons(layout);
+}
+
+void TDBNavigator::placeButtons(const NavigatorLayout& layout) {
+    buttonWidth_ = layout.buttonWidth;
+    buttonHeight_ = layout.buttonHeight;
+    for (int i = 0; i < ButtonCount; ++i)
+        buttons_[size_t(i)]->setGeometry(layout.buttons[size_t(i)]);
+}
+
+bool TDBNavigator::event(QEvent* e) {
+    if (e->type() == QEvent::Polish)
+        for (int i = 0; i < ButtonCount; ++i)
+            if (buttons_[size_t(i)]->icon().isNull())
+                LoadGlyph(TNavigateBtn(i));
+    return QWidget::event(e);
+}
+
+void TDBNavigator::LoadGlyph(TNavigateBtn Index) { button(Index)->setIcon(navigatorGlyph(Index)); }
+
+bool TDBNavigator::enabledFlag() const { return !testAttribute(Qt::WA_ForceDisabled); }
+
+void TDBNavigator::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::EnabledChange)
+        activeChanged();
+}
+
+void TDBNavigator::activeChanged() {
+    if (enabledFlag() && link_.active()) {
+        dataChanged();
+        editingChanged();
+    } else {
+        for (TNavButton* b : buttons_)
+            b->setEnabled(false);
+    }
+}
+
+// Each rule reads no more than bof, eof, the editing state and canModify:
+// they run on every scroll. Apply and locate follow the active link (an
+// editing change that a close brings must not enable them).
+void TDBNavigator::dataChanged() {
+    db::DataSet* ds = link_.dataSet();
+    const bool on = enabledFlag() && link_.active() && ds;
+    const bool up = on && !ds->bof();
+    const bool down = on && !ds->eof();
+    button(nbFirst)->setEnabled(up);
+    button(nbPrior)->setEnabled(up);
+    button(nbNext)->setEnabled(down);
+    button(nbLast)->setEnabled(down);
+    button(nbDelete)->setEnabled(on && ds->canModify() && !(ds->bof() && ds->eof()));
+    button(nbApplyUpdates)->setEnabled(on);
+    button(nbCancelUpdates)->setEnabled(on);
+}
+
+void TDBNavigator::editingChanged() {
+    db::DataSet* ds = link_.dataSet();
+    const bool on = enabledFlag() && link_.active() && ds;
+    const bool canModify = on && ds->canModify();
+    const bool editing = link_.editing();
+    button(nbInsert)->setEnabled(canModify);
+    button(nbRefresh)->setEnabled(canModify);
+    button(nbEdit)->setEnabled(canModify && !editing);
+    button(nbPost)->setEnabled(canModify && editing);
+    button(nbCancel)->setEnabled(canModify && editing);
+    button(nbApplyUpdates)->setEnabled(on);
+    button(nbCancelUpdates)->setEnabled(on);
+}
+
+void TDBNavigator::BtnClick(TNavigateBtn Index) {
+    const QPointer<db::DataSource> src = dataSource();
+    if (src && src->state() != db::DataSetState::Inactive) {
+        if (BeforeAction)
+            BeforeAction(this, Index);
+        if (db::DataSet* ds = src ? src->dataSet() : nullptr) {
+            switch (Index) {
+            case nbFirst: ds->first(); break;
+            case nbPrior: ds->prior(); break;
+            case nbNext: ds->next(); break;
+            case nbLast: ds->last(); break;
+            case nbInsert: ds->insert(); break;
+            case nbDelete:
+                if (!ConfirmDelete ||
+                    services().dialogs->question(dialogs::Kind::OkCancel, tr("Delete record?")) !=
+                        dialogs::Answer::Cancel)
+                    ds->remove();
+                break;
+            case nbEdit: ds->edit(); break;
+            case nbPost: ds->post(); break;
+            case nbCancel: ds->cancel(); break;
+            case nbRefresh: ds->refresh(); break;
+            case nbApplyUpdates:
+                // No dataset of this layer applies cached updates (MaxErrors
+                // would be their error limit): only the events fire.
+                break;
+            case nbCancelUpdates: find_->Execute(); break;
+            }
+        }
+    }
+    if (OnClick)
+        OnClick(this, Index);
+}
+
+void TDBNavigator::buttonClicked(TNavButton* b) {
+    const QPointer<TNavButton> held(b);
+    const TNavigateBtn index = TNavigateBtn(b->Index());
+    base_.run([&] {
+        try {
+            BtnClick(index);
+        } catch (...) {
+            // The repeat stops before the error is shown.
+            if (held)
+                held->releaseHold();
+            throw;
+        }
+    });
+}
+
+void TDBNavigator::buttonPressed(TNavButton* b) {
+    const TNavigateBtn old = focused_;
+    focused_ = TNavigateBtn(b->Index());
+    if (tabStop() && !hasFocus()) {
+        setFocus(Qt::MouseFocusReason);
+        return;
+    }
+    if (hasFocus() && old != focused_) {
+        button(old)->update();
+        b->update();
+    }
+}
+
+void TDBNavigator::moveFocusMark(TNavigateBtn to) {
+    const TNavigateBtn old = focused_;
+    focused_ = to;
+    button(old)->update();
+    button(to)->update();
+}
+
+void TDBNavigator::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    button(focused_)->update();
+}
+
+void TDBNavigator::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    button(focused_)->update();
+}
+
+void TDBNavigator::keyDownRules(int& key, Qt::KeyboardModifiers) {
+    switch (key) {
+    case Qt::Key_Right:
+        for (int i = focused_ + 1; i < ButtonCount; ++i)
+            if (visible_.testFlag(TNavButtonBit(1 << i))) {
+                moveFocusMark(TNavigateBtn(i));
+                break;
+            }
+        key = 0;
+        break;
+    case Qt::Key_Left:
+        for (int i = focused_ - 1; i >= 0; --i)
+            if (visible_.testFlag(TNavButtonBit(1 << i))) {
+                moveFocusMark(TNavigateBtn(i));
+                break;
+            }
+        key = 0;
+        break;
+    case Qt::Key_Space:
+        if (button(focused_)->isEnabled())
+            BtnClick(focused_);
+        key = 0;
+        break;
+    case Qt::Key_F3:
+        // The last search again, as an exact match; nothing before a search.
+        if (db::DataSet* ds = link_.dataSet(); ds && !find_->FindByField.isEmpty())
+            ds->locate(find_->FindByField, find_->FindValue, find_->FindOption);
+        key = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void TDBNavigator::applyTabStop(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus); }
 
 } // namespace controls

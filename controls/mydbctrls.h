@@ -9,6 +9,7 @@
 // Undo, Redo, Cut, Paste and Delete) unless its link answers edit(); it is
 // Qt-read-only only while the link cannot modify, so the caret stays.
 #include "controls/controlbase.h"
+#include "controls/finddialog.h"
 #include "controls/fontobject.h"
 #include "controls/maskedit.h"
 #include "controls/radiogroup.h"
@@ -17,6 +18,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <array>
 
 class QMenu;
 
@@ -362,5 +366,245 @@ private:
 
 // The values of a ";"-separated list, each trimmed.
 QStringList valueList(const QString& text);
+
+// ---------------------------------------------------------------- navigator
+
+class TDBNavigator;
+struct NavigatorLayout;
+
+// One button of the navigator. Prior and Next repeat while held (400 ms,
+// then every 100 ms); a click that fails releases a held button until the
+// mouse goes up. The button takes no focus: the navigator marks the focused
+// one with a focus rectangle inset 3 pixels, 1 pixel lower right while it is
+// pressed.
+class TNavButton : public QToolButton {
+    Q_OBJECT
+public:
+    TNavButton(TDBNavigator* navigator, int index);
+    int Index() const { return index_; }
+    // Stops the repeat and lets the button up.
+    void releaseHold();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    TDBNavigator* nav_;
+    int index_;
+    bool released_ = false;
+};
+
+// The navigator's link: its button states follow the source's dataset.
+class TNavDataLink : public db::DataLink {
+public:
+    explicit TNavDataLink(TDBNavigator* navigator) : nav_(navigator) {}
+
+protected:
+    void activeChanged() override;
+    void dataSetChanged() override;
+    void editingChanged() override;
+
+private:
+    TDBNavigator* nav_;
+};
+
+// The bar of twelve buttons that moves through the records of a data
+// source, inserts, deletes, edits, posts, cancels and refreshes them, and
+// offers apply-updates and locate (the find dialog; F3 repeats its last
+// search). The buttons are placed by hand: every size set through Width,
+// Height or SetBounds is cut at once to what the visible buttons fill, and
+// a size imposed from outside is raised to the least the buttons need.
+//
+// Button states, while the navigator is enabled and its link is active
+// (otherwise all are disabled):
+//   First, Prior   not at the beginning of the dataset
+//   Next, Last     not at its end
+//   Delete         the dataset can be modified and is not both at the
+//                  beginning and at the end
+//   Insert, Refresh   the dataset can be modified
+//   Edit           can be modified and not editing
+//   Post, Cancel   can be modified and editing
+//   Apply, Locate  always
+class TDBNavigator : public QWidget, public Control {
+    Q_OBJECT
+public:
+    enum TNavigateBtn {
+        nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh,
+        nbApplyUpdates, nbCancelUpdates,   // nbCancelUpdates is the locate button
+    };
+    Q_ENUM(TNavigateBtn)
+    // Members of a button set: bit n stands for the button of ordinal n.
+    enum TNavButtonBit {
+        nbsFirst = 0x001, nbsPrior = 0x002, nbsNext = 0x004, nbsLast = 0x008, nbsInsert = 0x010,
+        nbsDelete = 0x020, nbsEdit = 0x040, nbsPost = 0x080, nbsCancel = 0x100, nbsRefresh = 0x200,
+        nbsApplyUpdates = 0x400, nbsCancelUpdates = 0x800,
+    };
+    Q_DECLARE_FLAGS(TNavButtonSet, TNavButtonBit)
+    Q_FLAG(TNavButtonSet)
+    enum TDBNavigatorKind { dbnHorizontal, dbnVertical };
+    Q_ENUM(TDBNavigatorKind)
+    // The platform's alignments; any but alNone only stops the width cut.
+    enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+    Q_ENUM(TAlign)
+
+    static constexpr int ButtonCount = 12;
+    static constexpr QSize MinBtnSize{20, 18};
+    static TNavButtonSet bit(TNavigateBtn b) { return TNavButtonSet::fromInt(1 << int(b)); }
+    // nbFirst to nbRefresh.
+    static constexpr TNavButtonSet::Int DefaultButtons = 0x3FF;
+    // "First record" ... "Locate data", in button order.
+    static const QStringList& defaultHints();
+
+    using ENavClick = std::function<void(QObject* Sender, TNavigateBtn Button)>;
+
+private:
+    Q_PROPERTY(db::DataSource* DataSource READ dataSource WRITE setDataSource)
+    Q_PROPERTY(TNavButtonSet VisibleButtons READ visibleButtons WRITE setVisibleButtons)
+    Q_PROPERTY(int MaxErrors MEMBER MaxErrors)
+    Q_PROPERTY(bool Flat READ flat WRITE setFlat)
+    Q_PROPERTY(QStringList Hints READ hints WRITE setHints)
+    Q_PROPERTY(TDBNavigatorKind Kind READ kind WRITE setKind)
+    Q_PROPERTY(bool ConfirmDelete MEMBER ConfirmDelete)
+    Q_PROPERTY(bool TabStop READ tabStop WRITE setTabStop)
+    Q_PROPERTY(bool ShowHint READ showHint WRITE setShowHint)
+    Q_PROPERTY(TAlign Align READ align WRITE setAlign)
+    Q_PROPERTY(bool Enabled READ isEnabled WRITE setEnabled)
+    Q_PROPERTY(bool Visible READ visibleFlag WRITE setVisible)
+    Q_PROPERTY(int Left READ x WRITE setLeft)
+    Q_PROPERTY(int Top READ y WRITE setTop)
+    Q_PROPERTY(int Width READ width WRITE setWidth)
+    Q_PROPERTY(int Height READ height WRITE setHeight)
+
+public:
+    explicit TDBNavigator(QWidget* parent = nullptr);
+    ~TDBNavigator() override;
+
+    db::DataSource* dataSource() const { return link_.dataSource(); }
+    // Also the find dialog's source.
+    void setDataSource(db::DataSource* src);
+    TNavButtonSet visibleButtons() const { return visible_; }
+    void setVisibleButtons(TNavButtonSet set);
+    bool flat() const { return flat_; }
+    void setFlat(bool on);
+    // The user's hints: line i, when not empty, replaces the hint of button
+    // i. Writing the default hints clears them.
+    QStringList hints() const { return hints_; }
+    void setHints(const QStringList& lines);
+    TDBNavigatorKind kind() const { return kind_; }
+    // A change swaps width and height.
+    void setKind(TDBNavigatorKind k);
+    bool tabStop() const { return base_.tabStop(); }
+    void setTabStop(bool on) { base_.setTabStop(on); }
+    bool showHint() const { return base_.showHint(); }
+    // Each button's hint is its tool tip while on.
+    void setShowHint(bool on);
+    TAlign align() const { return align_; }
+    void setAlign(TAlign a);
+    bool visibleFlag() const { return !isHidden(); }
+    void setLeft(int v) { SetBounds(v, y(), width(), height()); }
+    void setTop(int v) { SetBounds(x(), v, width(), height()); }
+    void setWidth(int v) { SetBounds(x(), y(), v, height()); }
+    void setHeight(int v) { SetBounds(x(), y(), width(), v); }
+    // Places the bar at the size its buttons fill (see navigatorLayout).
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+
+    int MaxErrors = -1;
+    bool ConfirmDelete = true;
+    // Each with the navigator and the button. BeforeAction only when the
+    // source is active, before the action; OnClick after it, always.
+    ENavClick BeforeAction;
+    ENavClick OnClick;
+
+    // The action of a button on the source's dataset, when the source is
+    // active: BeforeAction, the action, then OnClick (also without an active
+    // source). Delete asks "Delete record?" first while ConfirmDelete.
+    virtual void BtnClick(TNavigateBtn Index);
+
+    TNavButton* button(TNavigateBtn b) const { return buttons_[size_t(b)]; }
+    // The hint the button shows.
+    QString buttonHint(TNavigateBtn b) const { return buttonHints_[size_t(b)]; }
+    FindDialog* findDialog() const { return find_; }
+    int ButtonWidth() const { return buttonWidth_; }
+    int ButtonHeight() const { return buttonHeight_; }
+    TNavigateBtn FocusedButton() const { return focused_; }
+
+    const Services& services() const { return base_.services(); }
+    void setServices(const Services& s);
+    ControlBase& controlBase() override { return base_; }
+
+protected:
+    // Gives the button its two images, normal and disabled; buttons without
+    // one get it when the bar is first polished.
+    virtual void LoadGlyph(TNavigateBtn Index);
+
+    bool event(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    // Left and Right move the focus mark over the visible buttons, Space
+    // clicks the focused button when enabled, F3 repeats the last search.
+    void keyDownRules(int& key, Qt::KeyboardModifiers shift) override;
+    // False: no focus at all (neither Tab nor a click), true: strong focus.
+    void applyTabStop(bool on) override;
+
+private:
+    friend class TNavButton;
+    friend class TNavDataLink;
+    void activeChanged();
+    void dataChanged();
+    void editingChanged();
+    bool enabledFlag() const;
+    void applyHints();
+    void placeButtons(const NavigatorLayout& layout);
+    void buttonPressed(TNavButton* b);
+    void buttonClicked(TNavButton* b);
+    void moveFocusMark(TNavigateBtn to);
+
+    TNavDataLink link_{this};
+    ControlBase base_;
+    std::array<TNavButton*, ButtonCount> buttons_{};
+    std::array<QString, ButtonCount> buttonHints_;
+    FindDialog* find_ = nullptr;
+    TNavButtonSet visible_ = TNavButtonSet::fromInt(DefaultButtons);
+    QStringList hints_;
+    TDBNavigatorKind kind_ = dbnHorizontal;
+    TAlign align_ = alNone;
+    bool flat_ = false;
+    int buttonWidth_ = 0, buttonHeight_ = 0;
+    TNavigateBtn focused_ = nbFirst;
+    bool inLayout_ = false;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(TDBNavigator::TNavButtonSet)
+
+using TNavigateBtn = TDBNavigator::TNavigateBtn;
+using TNavButtonSet = TDBNavigator::TNavButtonSet;
+
+// Where the navigator's buttons go, from the size asked for, the visible
+// set, the kind and whether the bar is aligned:
+// 1. count = the visible buttons, at least 1;
+// 2. the bar is at least count x 20 by 18 (vertical: 20 by count x 18) and,
+//    not aligned, its length is cut down to a multiple of count;
+// 3. a button is length div count long and as thick as the bar;
+// 4. the pixels left over (aligned bars only) go one each to spread-out
+//    buttons: a counter starts at count div 2, falls by the extra for each
+//    visible button, and a button whose turn takes it below 0 is 1 pixel
+//    longer (the counter rises by count);
+// 5. visible buttons edge to edge from the left (top); hidden ones parked
+//    just outside the bar at the normal button size.
+struct NavigatorLayout {
+    QSize size;
+    int buttonWidth = 0, buttonHeight = 0;
+    std::array<QRect, TDBNavigator::ButtonCount> buttons;
+};
+NavigatorLayout navigatorLayout(QSize size, TNavButtonSet visible, TDBNavigator::TDBNavigatorKind kind,
+                                bool aligned);
+
+// The glyph of a button, drawn here: its normal and its disabled image.
+QIcon navigatorGlyph(TNavigateBtn b);
 
 } // namespace controls

@@ -1,5 +1,5 @@
-// The data-aware edit, label, check box, radio group and memo over real
-// SQLite tables.
+// The data-aware edit, label, check box, radio group, memo and navigator
+// over real SQLite tables.
 #include "common/qtprint.h"
 #include "common/tabledataset.h"
 #include "controls/mydbctrls.h"
@@ -8,8 +8,13 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMetaEnum>
 #include <QRadioButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace controls;
@@ -579,6 +584,604 @@ TEST(DBTextGui, AFailingCalculatedFieldShowsEmptyTextAndLogsOnce) {
     ds->invalidateCalcFields();
     ds->dataEvent(db::DataEvent::DataSetChange);
     EXPECT_EQ(label->text(), "10");
+}
+
+// ---------------------------------------------------------------- navigator
+
+using Nav = TDBNavigator;
+
+Nav::TNavButtonSet buttonSet(int bits) { return Nav::TNavButtonSet::fromInt(bits); }
+
+TEST(NavigatorLayout, BarSizeButtonsAndParking) {
+    struct Case {
+        const char* what;
+        QSize asked;
+        int visible;
+        Nav::TDBNavigatorKind kind;
+        bool aligned;
+        QSize bar;
+        int buttonWidth, buttonHeight;
+        std::vector<int> lengths;   // of the visible buttons along the bar, in order
+    };
+    const auto H = Nav::dbnHorizontal, V = Nav::dbnVertical;
+    const Case cases[] = {
+        {"241 wide, ten buttons, not aligned: cut to 240", {241, 25}, 0x3FF, H, false, {240, 25}, 24, 25,
+         {24, 24, 24, 24, 24, 24, 24, 24, 24, 24}},
+        {"aligned keeps 241; the sixth button takes the pixel", {241, 25}, 0x3FF, H, true, {241, 25}, 24, 25,
+         {24, 24, 24, 24, 24, 25, 24, 24, 24, 24}},
+        {"three pixels over go to the second, sixth and ninth", {243, 25}, 0x3FF, H, true, {243, 25}, 24, 25,
+         {24, 25, 24, 24, 24, 25, 24, 24, 25, 24}},
+        {"one button fills 100", {100, 25}, 0x004, H, false, {100, 25}, 100, 25, {100}},
+        {"none visible counts as one", {100, 25}, 0x000, H, false, {100, 25}, 100, 25, {}},
+        {"560 with eleven", {560, 40}, 0xBFF, H, false, {550, 40}, 50, 40,
+         {50, 50, 50, 50, 50, 50, 50, 50, 50, 50, 50}},
+        {"560 with twelve", {560, 40}, 0xFFF, H, false, {552, 40}, 46, 40,
+         {46, 46, 46, 46, 46, 46, 46, 46, 46, 46, 46, 46}},
+        {"too small: raised to 20 by 18 a button", {50, 10}, 0x00F, H, false, {80, 18}, 20, 18, {20, 20, 20, 20}},
+        {"vertical: 18 a button down, 20 across", {10, 100}, 0x3FF, V, false, {20, 180}, 20, 18,
+         {18, 18, 18, 18, 18, 18, 18, 18, 18, 18}},
+        {"vertical: the height is cut", {25, 241}, 0x007, V, false, {25, 240}, 25, 80, {80, 80, 80}},
+        {"vertical aligned: the middle button takes the pixel", {25, 241}, 0x007, V, true, {25, 241}, 25, 80,
+         {80, 81, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const NavigatorLayout l = navigatorLayout(c.asked, buttonSet(c.visible), c.kind, c.aligned);
+        EXPECT_EQ(l.size, c.bar);
+        EXPECT_EQ(l.buttonWidth, c.buttonWidth);
+        EXPECT_EQ(l.buttonHeight, c.buttonHeight);
+        size_t shown = 0;
+        int pos = 0;
+        for (int i = 0; i < Nav::ButtonCount; ++i) {
+            const QRect r = l.buttons[size_t(i)];
+            if (c.visible & (1 << i)) {
+                ASSERT_LT(shown, c.lengths.size());
+                const int len = c.lengths[shown++];
+                EXPECT_EQ(r, c.kind == H ? QRect(pos, 0, len, c.bar.height()) : QRect(0, pos, c.bar.width(), len))
+                    << "button " << i;
+                pos += len;
+            } else {
+                // Parked just outside the bar at the normal size.
+                EXPECT_EQ(r, c.kind == H ? QRect(c.bar.width() + 1, 0, c.buttonWidth, c.buttonHeight)
+                                         : QRect(0, c.bar.height() + 1, c.buttonWidth, c.buttonHeight))
+                    << "button " << i;
+            }
+        }
+        EXPECT_EQ(shown, c.lengths.size());
+    }
+}
+
+TEST(NavigatorGui, ANewBarAndWhatItPublishes) {
+    Nav nav;
+    EXPECT_EQ(nav.size(), QSize(241, 25));
+    EXPECT_EQ(nav.FocusedButton(), Nav::nbFirst);
+    EXPECT_EQ(nav.buttonHint(Nav::nbFirst), "First record");
+    EXPECT_EQ(nav.buttonHint(Nav::nbCancelUpdates), "Locate data");
+    EXPECT_EQ(nav.property("VisibleButtons").value<Nav::TNavButtonSet>(), buttonSet(0x3FF));
+    EXPECT_EQ(nav.property("MaxErrors").toInt(), -1);
+    EXPECT_FALSE(nav.property("Flat").toBool());
+    EXPECT_EQ(nav.property("Kind").value<Nav::TDBNavigatorKind>(), Nav::dbnHorizontal);
+    EXPECT_TRUE(nav.property("ConfirmDelete").toBool());
+    EXPECT_FALSE(nav.property("TabStop").toBool());
+    EXPECT_EQ(nav.focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(nav.property("Align").value<Nav::TAlign>(), Nav::alNone);
+    EXPECT_EQ(nav.property("DataSource").value<db::DataSource*>(), nullptr);
+    EXPECT_TRUE(nav.property("Hints").toStringList().isEmpty());
+    FindDialog* find = nav.findDialog();
+    ASSERT_NE(find, nullptr);
+    EXPECT_EQ(find->parent(), &nav);
+    EXPECT_EQ(find->FindMode, FindDialog::fmAnyPart);
+    EXPECT_EQ(find->FindScore, FindDialog::fsFromFirst);
+    EXPECT_EQ(find->FindOption, unsigned(db::loCaseInsensitive));
+    for (int i = 0; i < Nav::ButtonCount; ++i) {
+        TNavButton* b = nav.button(Nav::TNavigateBtn(i));
+        EXPECT_EQ(b->Index(), i);
+        EXPECT_EQ(b->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(b->parent(), &nav);
+        EXPECT_TRUE(b->objectName().isEmpty());
+        EXPECT_EQ(b->autoRepeat(), i == Nav::nbPrior || i == Nav::nbNext) << i;
+        EXPECT_EQ(b->isHidden(), i >= Nav::nbApplyUpdates) << i;
+    }
+    EXPECT_EQ(nav.button(Nav::nbNext)->autoRepeatDelay(), 400);
+    EXPECT_EQ(nav.button(Nav::nbNext)->autoRepeatInterval(), 100);
+}
+
+TEST(NavigatorGui, SizesSetAreCutAtOnceAlsoOnAHiddenWindow) {
+    QWidget window;   // never shown
+    auto* nav = new Nav(&window);
+    nav->setWidth(241);
+    EXPECT_EQ(nav->size(), QSize(240, 25));
+    EXPECT_EQ(nav->ButtonWidth(), 24);
+    EXPECT_EQ(nav->button(Nav::nbRefresh)->geometry(), QRect(216, 0, 24, 25));
+    EXPECT_EQ(nav->button(Nav::nbApplyUpdates)->geometry(), QRect(241, 0, 24, 25));
+
+    // One more button: the bar takes the size the new layout gives.
+    nav->setVisibleButtons(buttonSet(0xBFF));
+    EXPECT_EQ(nav->size(), QSize(231, 25));
+    nav->SetBounds(0, 0, 560, 40);
+    EXPECT_EQ(nav->geometry(), QRect(0, 0, 550, 40));
+    EXPECT_EQ(nav->ButtonWidth(), 50);
+    EXPECT_EQ(nav->ButtonHeight(), 40);
+    EXPECT_EQ(nav->button(Nav::nbCancelUpdates)->geometry(), QRect(500, 0, 50, 40));
+    EXPECT_EQ(nav->property("Width").toInt(), 550);
+
+    // Aligned: no cut.
+    nav->setAlign(Nav::alTop);
+    nav->setWidth(560);
+    EXPECT_EQ(nav->width(), 560);
+    nav->setAlign(Nav::alNone);
+    EXPECT_EQ(nav->width(), 550);
+
+    // A change of kind swaps width and height, then lays out down the bar.
+    nav->setVisibleButtons(buttonSet(0x3FF));
+    nav->SetBounds(0, 0, 240, 25);
+    nav->setKind(Nav::dbnVertical);
+    EXPECT_EQ(nav->size(), QSize(25, 240));
+    EXPECT_EQ(nav->ButtonWidth(), 25);
+    EXPECT_EQ(nav->ButtonHeight(), 24);
+    EXPECT_EQ(nav->button(Nav::nbPrior)->geometry(), QRect(0, 24, 25, 24));
+    EXPECT_EQ(nav->button(Nav::nbApplyUpdates)->geometry(), QRect(0, 241, 25, 24));
+    nav->setKind(Nav::dbnHorizontal);
+    EXPECT_EQ(nav->size(), QSize(240, 25));
+}
+
+TEST(NavigatorGui, ASizeFromOutsideIsRaisedToTheButtonsNeed) {
+    Host host;
+    auto* nav = new Nav(&host.window);
+    ASSERT_TRUE(host.show());
+    EXPECT_EQ(nav->size(), QSize(240, 25));   // cut once the bar is shown
+    nav->resize(95, 10);
+    EXPECT_EQ(nav->size(), QSize(200, 18));
+    EXPECT_EQ(nav->button(Nav::nbRefresh)->geometry(), QRect(180, 0, 20, 18));
+    nav->resize(305, 30);
+    EXPECT_EQ(nav->size(), QSize(300, 30));
+    EXPECT_EQ(nav->ButtonWidth(), 30);
+}
+
+// The enabled buttons by name, in button order.
+QString enabledButtons(const Nav& nav) {
+    const QMetaEnum names = QMetaEnum::fromType<Nav::TNavigateBtn>();
+    QStringList out;
+    for (int i = 0; i < Nav::ButtonCount; ++i)
+        if (nav.button(Nav::TNavigateBtn(i))->isEnabled())
+            out << names.valueToKey(i);
+    return out.join(u' ');
+}
+
+struct People : Tables {
+    db::Table* people;
+    db::DataSource* src;
+    People() {
+        exec("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, city VARCHAR(20))");
+        exec("INSERT INTO people VALUES (1, 'Ann', 'Oslo')");
+        exec("INSERT INTO people VALUES (2, 'Bob', 'Rome')");
+        exec("INSERT INTO people VALUES (3, 'Carol', 'Lima')");
+        exec("INSERT INTO people VALUES (4, 'Dave', 'Kiev')");
+        people = open("people");
+        src = source(people);
+    }
+    QStringList stored() { return file.rows("SELECT id, name FROM people ORDER BY id"); }
+    QString name() const { return people->fieldByName("name")->asString(); }
+};
+
+TEST(NavigatorGui, ButtonStates) {
+    People db;
+    db.exec("CREATE TABLE nobody (id INTEGER PRIMARY KEY, name VARCHAR(20))");
+    auto empty = std::make_unique<db::Table>();
+    empty->connection = db.file.conn.get();
+    empty->tableName = "nobody";
+    empty->readOnly = true;
+    empty->open();
+    db::DataSource emptySrc;
+    emptySrc.setDataSet(empty.get());
+    auto closed = std::make_unique<db::Table>();
+    db::DataSource closedSrc;
+    closedSrc.setDataSet(closed.get());
+
+    struct Case {
+        const char* what;
+        db::DataSource* src;
+        std::function<void(Nav&)> before;
+        const char* enabled;
+    };
+    const Case cases[] = {
+        {"no source", nullptr, nullptr, ""},
+        {"closed dataset", &closedSrc, nullptr, ""},
+        {"empty read-only table", &emptySrc, nullptr, "nbApplyUpdates nbCancelUpdates"},
+        {"first record", db.src, [&](Nav&) { db.people->first(); },
+         "nbNext nbLast nbInsert nbDelete nbEdit nbRefresh nbApplyUpdates nbCancelUpdates"},
+        {"middle record", db.src, [&](Nav&) { db.people->moveBy(2); },
+         "nbFirst nbPrior nbNext nbLast nbInsert nbDelete nbEdit nbRefresh nbApplyUpdates nbCancelUpdates"},
+        {"last record", db.src, [&](Nav&) { db.people->last(); },
+         "nbFirst nbPrior nbInsert nbDelete nbEdit nbRefresh nbApplyUpdates nbCancelUpdates"},
+        {"editing the middle record", db.src, [&](Nav&) { db.people->moveBy(2); db.people->edit(); },
+         "nbFirst nbPrior nbNext nbLast nbInsert nbDelete nbPost nbCancel nbRefresh nbApplyUpdates nbCancelUpdates"},
+        {"a disabled navigator", db.src, [&](Nav& nav) { db.people->moveBy(2); nav.setEnabled(false); }, ""},
+        {"a disabled navigator that scrolls", db.src,
+         [&](Nav& nav) { nav.setEnabled(false); db.people->moveBy(2); }, ""},
+        {"enabled again", db.src, [&](Nav& nav) { db.people->moveBy(2); nav.setEnabled(false); nav.setEnabled(true); },
+         "nbFirst nbPrior nbNext nbLast nbInsert nbDelete nbEdit nbRefresh nbApplyUpdates nbCancelUpdates"},
+        {"closed while editing", db.src, [&](Nav&) { db.people->edit(); db.people->close(); }, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!db.people->active())
+            db.people->open();
+        db.people->first();
+        Nav nav;
+        nav.setVisibleButtons(buttonSet(0xFFF));
+        nav.setDataSource(c.src);
+        if (c.before)
+            c.before(nav);
+        EXPECT_EQ(enabledButtons(nav), c.enabled);
+        if (db.people->state() != DataSetState::Inactive)
+            db.people->cancel();
+    }
+}
+
+TEST(NavigatorGui, AFreedSourceLeavesNoSourceAndEveryButtonDisabled) {
+    People db;
+    Nav nav;
+    auto src = std::make_unique<db::DataSource>();
+    src->setDataSet(db.people);
+    nav.setDataSource(src.get());
+    ASSERT_NE(enabledButtons(nav), "");
+    src.reset();
+    EXPECT_EQ(nav.dataSource(), nullptr);
+    EXPECT_EQ(nav.findDialog()->dataSource(), nullptr);
+    EXPECT_EQ(enabledButtons(nav), "");
+    db.people->next();   // nothing left listens
+}
+
+// A navigator of every button on a shown window, over the people.
+struct NavWindow {
+    People db;
+    Recorder rec;
+    Host host;
+    Nav* nav = new Nav(&host.window);
+    NavWindow() {
+        nav->setServices(rec.services());
+        nav->setVisibleButtons(buttonSet(0xFFF));
+        nav->setDataSource(db.src);
+        nav->move(10, 10);
+    }
+    void click(Nav::TNavigateBtn b) { QTest::mouseClick(nav->button(b), Qt::LeftButton); }
+};
+
+TEST(NavigatorGui, EveryButtonActsOnTheDataset) {
+    NavWindow w;
+    ASSERT_TRUE(w.host.show());
+    db::Table* t = w.db.people;
+    w.click(Nav::nbLast);
+    EXPECT_EQ(w.db.name(), "Dave");
+    w.click(Nav::nbPrior);
+    EXPECT_EQ(w.db.name(), "Carol");
+    w.click(Nav::nbFirst);
+    EXPECT_EQ(w.db.name(), "Ann");
+    w.click(Nav::nbNext);
+    EXPECT_EQ(w.db.name(), "Bob");
+
+    w.click(Nav::nbEdit);
+    EXPECT_EQ(t->state(), DataSetState::Edit);
+    t->fieldByName("name")->setAsString("Bobby");
+    w.click(Nav::nbPost);
+    EXPECT_EQ(t->state(), DataSetState::Browse);
+    EXPECT_EQ(w.db.file.scalar("SELECT name FROM people WHERE id = 2").toString(), "Bobby");
+
+    w.click(Nav::nbEdit);
+    t->fieldByName("name")->setAsString("Robert");
+    w.click(Nav::nbCancel);
+    EXPECT_EQ(t->state(), DataSetState::Browse);
+    EXPECT_EQ(w.db.name(), "Bobby");
+    EXPECT_EQ(w.db.file.scalar("SELECT name FROM people WHERE id = 2").toString(), "Bobby");
+
+    w.click(Nav::nbInsert);
+    EXPECT_EQ(t->state(), DataSetState::Insert);
+    t->fieldByName("id")->setAsInteger(9);
+    t->fieldByName("name")->setAsString("Eve");
+    w.click(Nav::nbPost);
+    EXPECT_EQ(w.db.stored(), QStringList({"1|Ann", "2|Bobby", "3|Carol", "4|Dave", "9|Eve"}));
+
+    // Another connection adds a row; refresh shows it.
+    {
+        std::unique_ptr<db::Connection> other = w.db.file.conn->openSibling();
+        other->execute({"INSERT INTO people VALUES (10, 'Fay', 'Baku')", {}});
+    }
+    EXPECT_EQ(t->recordCount(), 5);
+    w.click(Nav::nbRefresh);
+    EXPECT_EQ(t->recordCount(), 6);
+    EXPECT_TRUE(t->locate("name", "Fay"));
+    EXPECT_TRUE(w.rec.dialogs.transcript().isEmpty());
+}
+
+TEST(NavigatorGui, DeleteAsksWhileConfirmDeleteAndKeepsTheRowOnCancel) {
+    NavWindow w;
+    ASSERT_TRUE(w.host.show());
+    w.click(Nav::nbNext);
+    w.rec.dialogs.addChoice(dialogs::Choice::Cancel);
+    w.rec.dialogs.addChoice(dialogs::Choice::Ok);
+    w.click(Nav::nbDelete);
+    EXPECT_EQ(w.db.stored().size(), 4);
+    EXPECT_EQ(w.db.name(), "Bob");
+    w.click(Nav::nbDelete);
+    EXPECT_EQ(w.db.stored(), QStringList({"1|Ann", "3|Carol", "4|Dave"}));
+    QStringList asked;
+    for (const auto& e : w.rec.dialogs.transcript())
+        asked << dialogs::kindName(e.request.kind) + ": " + e.request.shownText();
+    EXPECT_EQ(asked, QStringList({"okcancel: Delete record?", "okcancel: Delete record?"}));
+
+    w.rec.dialogs.clearTranscript();
+    w.nav->ConfirmDelete = false;
+    w.click(Nav::nbDelete);
+    EXPECT_EQ(w.db.stored(), QStringList({"1|Ann", "4|Dave"}));
+    EXPECT_TRUE(w.rec.dialogs.transcript().isEmpty());
+}
+
+TEST(NavigatorGui, BeforeActionOnlyWithAnActiveSourceOnClickAlways) {
+    People db;
+    Nav nav;
+    QStringList trace;
+    nav.BeforeAction = [&](QObject* sender, Nav::TNavigateBtn b) {
+        EXPECT_EQ(sender, &nav);
+        trace << QString("before %1 at %2").arg(b).arg(db.name());
+    };
+    nav.OnClick = [&](QObject* sender, Nav::TNavigateBtn b) {
+        EXPECT_EQ(sender, &nav);
+        trace << QString("click %1 at %2").arg(b).arg(db.people->active() ? db.name() : "closed");
+    };
+    nav.BtnClick(Nav::nbNext);   // no source
+    nav.setDataSource(db.src);
+    nav.BtnClick(Nav::nbNext);
+    const quint64 version = db.people->contentVersion();
+    nav.BtnClick(Nav::nbApplyUpdates);
+    EXPECT_EQ(db.people->contentVersion(), version);
+    EXPECT_EQ(db.people->state(), DataSetState::Browse);
+    db.people->close();
+    nav.BtnClick(Nav::nbFirst);   // an inactive source
+    EXPECT_EQ(trace, QStringList({"click 2 at Ann", "before 2 at Ann", "click 2 at Bob", "before 10 at Bob",
+                                  "click 10 at Bob", "click 0 at closed"}));
+}
+
+TEST(NavigatorGui, AFailingPostShowsOneErrorAndStaysInEdit) {
+    NavWindow w;
+    ASSERT_TRUE(w.host.show());
+    w.db.people->edit();
+    w.db.people->fieldByName("name")->clear();
+    w.click(Nav::nbPost);   // nothing leaves the click
+    EXPECT_EQ(w.rec.errors(), QStringList({"Field 'name' must have a value"}));
+    EXPECT_EQ(w.db.people->state(), DataSetState::Edit);
+    EXPECT_TRUE(w.nav->button(Nav::nbPost)->isEnabled());
+}
+
+TEST(NavigatorGui, HoldingNextRepeatsAndAnErrorReleasesTheButton) {
+    NavWindow w;
+    for (int id = 5; id <= 30; ++id)
+        w.db.exec(QString("INSERT INTO people VALUES (%1, 'P%1', NULL)").arg(id));
+    w.db.people->refresh();
+    ASSERT_TRUE(w.host.show());
+    TNavButton* next = w.nav->button(Nav::nbNext);
+    QTest::mousePress(next, Qt::LeftButton);
+    QTest::qWait(700);
+    QTest::mouseRelease(next, Qt::LeftButton);
+    EXPECT_GT(w.db.people->recNo(), 2);
+    EXPECT_TRUE(w.rec.errors().isEmpty());
+
+    // Every move would post a record that cannot be posted.
+    w.db.people->edit();
+    w.db.people->fieldByName("name")->clear();
+    const int at = w.db.people->recNo();
+    QTest::mousePress(next, Qt::LeftButton);
+    QTest::qWait(700);
+    EXPECT_FALSE(next->isDown());
+    QTest::mouseMove(next, QPoint(5, 5));   // still held over the button: stays up
+    QTest::qWait(550);
+    EXPECT_FALSE(next->isDown());
+    QTest::mouseRelease(next, Qt::LeftButton);
+    EXPECT_EQ(w.rec.errors(), QStringList({"Field 'name' must have a value"}));
+    EXPECT_EQ(w.db.people->recNo(), at);
+    EXPECT_EQ(w.db.people->state(), DataSetState::Edit);
+}
+
+TEST(NavigatorGui, LeftAndRightMoveTheMarkOverVisibleButtons) {
+    struct Case {
+        const char* what;
+        int visible;
+        std::vector<std::pair<Qt::Key, Nav::TNavigateBtn>> steps;
+    };
+    const Case cases[] = {
+        {"skipping hidden buttons to the end and back to the start",
+         Nav::nbsFirst | Nav::nbsNext | Nav::nbsPost | Nav::nbsCancelUpdates,
+         {{Qt::Key_Right, Nav::nbNext}, {Qt::Key_Right, Nav::nbPost}, {Qt::Key_Right, Nav::nbCancelUpdates},
+          {Qt::Key_Right, Nav::nbCancelUpdates}, {Qt::Key_Left, Nav::nbPost}, {Qt::Key_Left, Nav::nbNext},
+          {Qt::Key_Left, Nav::nbFirst}, {Qt::Key_Left, Nav::nbFirst}}},
+        {"the first visible button is an end too", Nav::nbsPrior | Nav::nbsLast,
+         {{Qt::Key_Right, Nav::nbPrior}, {Qt::Key_Left, Nav::nbPrior}, {Qt::Key_Right, Nav::nbLast},
+          {Qt::Key_Right, Nav::nbLast}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NavWindow w;
+        w.nav->setVisibleButtons(buttonSet(c.visible));
+        ASSERT_TRUE(w.host.show());
+        w.nav->setFocus();
+        ASSERT_TRUE(w.nav->hasFocus());
+        for (const auto& [key, want] : c.steps) {
+            QTest::keyClick(w.nav, key);
+            EXPECT_EQ(w.nav->FocusedButton(), want);
+        }
+        EXPECT_EQ(w.db.name(), "Ann");   // moving the mark does nothing else
+    }
+}
+
+TEST(NavigatorGui, SpaceClicksOnlyAnEnabledFocusedButton) {
+    NavWindow w;
+    int clicks = 0;
+    w.nav->OnClick = [&](QObject*, Nav::TNavigateBtn) { ++clicks; };
+    ASSERT_TRUE(w.host.show());
+    w.nav->setFocus();
+    ASSERT_FALSE(w.nav->button(Nav::nbFirst)->isEnabled());
+    QTest::keyClick(w.nav, Qt::Key_Space);
+    EXPECT_EQ(clicks, 0);
+    QTest::keyClick(w.nav, Qt::Key_Right);
+    QTest::keyClick(w.nav, Qt::Key_Right);
+    ASSERT_EQ(w.nav->FocusedButton(), Nav::nbNext);
+    QTest::keyClick(w.nav, Qt::Key_Space);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(w.db.name(), "Bob");
+}
+
+TEST(NavigatorGui, F3RepeatsTheLastSearchAsAnExactLocate) {
+    NavWindow w;
+    ASSERT_TRUE(w.host.show());
+    w.nav->setFocus();
+    QTest::keyClick(w.nav, Qt::Key_PageDown);   // not one of the bar's keys
+    w.db.people->last();
+    QTest::keyClick(w.nav, Qt::Key_F3);   // no search yet
+    EXPECT_EQ(w.db.name(), "Dave");
+
+    FindDialog* find = w.nav->findDialog();
+    ASSERT_TRUE(find->Search("name", "BOB", true));
+    EXPECT_EQ(w.db.name(), "Bob");
+    w.db.people->last();
+    QTest::keyClick(w.nav, Qt::Key_F3);
+    EXPECT_EQ(w.db.name(), "Bob");
+
+    // The dialog finds a part; F3 looks for the whole value only.
+    ASSERT_TRUE(find->Search("name", "aro", true));
+    EXPECT_EQ(w.db.name(), "Carol");
+    w.db.people->first();
+    QTest::keyClick(w.nav, Qt::Key_F3);
+    EXPECT_EQ(w.db.name(), "Ann");
+
+    w.nav->setDataSource(nullptr);
+    QTest::keyClick(w.nav, Qt::Key_F3);
+    EXPECT_TRUE(w.rec.dialogs.transcript().isEmpty());
+}
+
+TEST(NavigatorGui, APressMovesTheMarkAndTabStopDecidesWhetherClicksFocus) {
+    NavWindow w;
+    auto* first = new QLineEdit(&w.host.window);
+    first->move(10, 60);
+    w.nav->setParent(nullptr);
+    w.nav->setParent(&w.host.window);   // in the tab order after the first edit
+    auto* second = new QLineEdit(&w.host.window);
+    second->move(10, 100);
+    ASSERT_TRUE(w.host.show());
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_TRUE(second->hasFocus());
+    EXPECT_FALSE(w.nav->hasFocus());
+
+    QTest::mouseClick(w.nav->button(Nav::nbLast), Qt::LeftButton);
+    EXPECT_EQ(w.nav->FocusedButton(), Nav::nbLast);
+    EXPECT_EQ(w.db.name(), "Dave");
+    EXPECT_TRUE(second->hasFocus());
+
+    w.nav->setFocus();
+    EXPECT_TRUE(w.nav->hasFocus());
+    second->setFocus();
+
+    w.nav->setTabStop(true);
+    EXPECT_EQ(w.nav->focusPolicy(), Qt::StrongFocus);
+    QTest::mouseClick(w.nav->button(Nav::nbFirst), Qt::LeftButton);
+    EXPECT_TRUE(w.nav->hasFocus());
+    EXPECT_EQ(w.nav->FocusedButton(), Nav::nbFirst);
+    EXPECT_EQ(w.db.name(), "Ann");
+}
+
+TEST(NavigatorGui, Hints) {
+    Nav nav;
+    const QStringList defaults = {"First record", "Prior record", "Next record", "Last record",
+                                  "Insert record", "Delete record", "Edit record", "Post edit",
+                                  "Cancel edit", "Refresh data", "Apply updates", "Locate data"};
+    QStringList shown;
+    for (int i = 0; i < Nav::ButtonCount; ++i)
+        shown << nav.buttonHint(Nav::TNavigateBtn(i));
+    EXPECT_EQ(shown, defaults);
+    EXPECT_EQ(nav.button(Nav::nbFirst)->toolTip(), "");   // ShowHint is off
+
+    nav.setHints({"Start", "", "", "End", "Add"});
+    EXPECT_EQ(nav.buttonHint(Nav::nbFirst), "Start");
+    EXPECT_EQ(nav.buttonHint(Nav::nbPrior), "Prior record");
+    EXPECT_EQ(nav.buttonHint(Nav::nbNext), "Next record");
+    EXPECT_EQ(nav.buttonHint(Nav::nbLast), "End");
+    EXPECT_EQ(nav.buttonHint(Nav::nbInsert), "Add");
+    EXPECT_EQ(nav.buttonHint(Nav::nbDelete), "Delete record");
+    EXPECT_EQ(nav.property("Hints").toStringList(), QStringList({"Start", "", "", "End", "Add"}));
+
+    nav.setShowHint(true);
+    EXPECT_EQ(nav.button(Nav::nbFirst)->toolTip(), "Start");
+    EXPECT_EQ(nav.button(Nav::nbNext)->toolTip(), "Next record");
+    nav.setShowHint(false);
+    EXPECT_EQ(nav.button(Nav::nbFirst)->toolTip(), "");
+    EXPECT_EQ(nav.toolTip(), "");
+
+    nav.setProperty("Hints", defaults);
+    EXPECT_TRUE(nav.hints().isEmpty());
+    EXPECT_EQ(nav.buttonHint(Nav::nbFirst), "First record");
+}
+
+TEST(NavigatorGui, LocateRunsTheFindDialog) {
+    NavWindow w;
+    ASSERT_TRUE(w.host.show());
+    bool answered = false;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer.stop();
+        answered = true;
+        auto* fields = dialog->findChild<QComboBox*>();
+        fields->setCurrentIndex(fields->findText("name"));
+        dialog->findChild<QLineEdit*>()->setText("ob");
+        dialog->accept();
+    });
+    timer.start();
+    w.click(Nav::nbCancelUpdates);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(w.db.name(), "Bob");
+}
+
+TEST(NavigatorGui, FocusMarkAndGlyphs) {
+    NavWindow w;
+    w.nav->SetBounds(10, 10, 240, 25);
+    ASSERT_TRUE(w.host.show());
+    const QImage plain = w.nav->grab().toImage();
+    w.nav->setFocus();
+    QTest::keyClick(w.nav, Qt::Key_Right);
+    ASSERT_EQ(w.nav->FocusedButton(), Nav::nbPrior);
+    const QImage marked = w.nav->grab().toImage();
+    ASSERT_EQ(plain.size(), marked.size());
+    // Only the focused button changed, inside the rectangle inset 3 pixels,
+    // whose outline is drawn.
+    const QRect mark = w.nav->button(Nav::nbPrior)->geometry().adjusted(3, 3, -3, -3);
+    const QRect inner = mark.adjusted(1, 1, -1, -1);
+    int outline = 0, outside = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            if (plain.pixel(x, y) == marked.pixel(x, y))
+                continue;
+            if (!mark.contains(x, y))
+                ++outside;
+            else if (!inner.contains(x, y))
+                ++outline;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(outline, (2 * (mark.width() + mark.height()) - 4) * 3 / 4);
+
+    // Every glyph is its own, and its disabled image differs.
+    QList<QImage> seen;
+    for (int i = 0; i < Nav::ButtonCount; ++i) {
+        const QIcon icon = w.nav->button(Nav::TNavigateBtn(i))->icon();
+        const QImage normal = icon.pixmap(16, QIcon::Normal).toImage();
+        const QImage disabled = icon.pixmap(16, QIcon::Disabled).toImage();
+        EXPECT_FALSE(normal.isNull()) << i;
+        EXPECT_NE(normal, disabled) << i;
+        EXPECT_FALSE(seen.contains(normal)) << i;
+        seen << normal;
+    }
 }
 
 } // namespace
