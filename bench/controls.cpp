@@ -1,7 +1,8 @@
 // link: qk_controls
 // Data-aware controls on the hot paths: a 100,000-row table scrolled end to
 // end with ten bound controls attached (each move reloads each control
-// once), against the same scroll with the controls disabled; and opening a
+// once), against the same scroll with the controls disabled; the same
+// scroll with a navigator only (its button rules run on every move); and opening a
 // lookup list over 1,000 and over 100,000 lookup rows, which must cost about
 // the same since the list reads rows on demand. After the cases the program
 // prints the comparison figures, measured in the same run.
@@ -107,6 +108,26 @@ struct Window {
     }
 };
 
+// A navigator bound to the big table, nothing else.
+struct NavigatorWindow {
+    std::unique_ptr<db::Table> rows = fixture().table("t");
+    db::DataSource src;
+    QWidget window;
+    NavigatorWindow() {
+        src.setDataSet(rows.get());
+        auto* nav = new controls::TDBNavigator(&window);
+        nav->setVisibleButtons(controls::TNavButtonSet::fromInt(0xFFF));
+        nav->setDataSource(&src);
+    }
+    int scroll(bool disabled) {
+        db::ControlsDisabled off(disabled ? rows.get() : nullptr);
+        int n = 0;
+        for (rows->first(); !rows->eof(); rows->next())
+            ++n;
+        return n;
+    }
+};
+
 // A combo over a lookup table; opening and closing its list.
 struct LookupWindow {
     std::unique_ptr<db::Table> codes;
@@ -147,6 +168,14 @@ void BM_ScrollControlsDisabled(benchmark::State& state) {
 }
 BENCHMARK(BM_ScrollControlsDisabled)->Unit(benchmark::kMillisecond);
 
+void BM_ScrollWithNavigator(benchmark::State& state) {
+    NavigatorWindow w;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(w.scroll(false));
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_ScrollWithNavigator)->Unit(benchmark::kMillisecond);
+
 void BM_OpenLookupList(benchmark::State& state) {
     LookupWindow w(state.range(0) == 1000 ? "small" : "big");
     for (auto _ : state)
@@ -174,6 +203,13 @@ void compare() {
     std::printf("\nscroll of %d rows, ten bound controls: %.0f rows/s\n", kRows, kRows / with);
     std::printf("same scroll under DisableControls (baseline): %.0f rows/s\n", kRows / without);
     std::printf("ratio, controls attached / disabled: %.1fx slower\n", with / without);
+
+    NavigatorWindow nav;
+    const double withNav = best(3, [&] { nav.scroll(false); });
+    const double navOff = best(3, [&] { nav.scroll(true); });
+    std::printf("scroll of %d rows, a navigator bound: %.0f rows/s\n", kRows, kRows / withNav);
+    std::printf("same scroll under DisableControls (baseline): %.0f rows/s\n", kRows / navOff);
+    std::printf("ratio, navigator attached / disabled: %.1fx slower\n", withNav / navOff);
 
     LookupWindow small("small"), big("big");
     small.open();

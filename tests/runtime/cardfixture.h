@@ -2,6 +2,7 @@
 // A document for interpreter tests: scripted dialogs, the log in memory, and
 // decks of one card.
 #include "calc/myexp.h"
+#include "calc/mysys.h"
 #include "common/qtprint.h"
 #include "common/tabledataset.h"
 #include "platform/component/component.h"
@@ -95,6 +96,21 @@ struct NameTable {
         component::insertComponent(dm, name);
     }
     ~NameTable() { component::removeComponent(dm, name); }
+};
+
+// The session values of one test; the earlier ones come back after it.
+struct SessionValues {
+    QStringList saved = SessionList().toStringList();
+    explicit SessionValues(const QStringList& lines) {
+        SessionList().clear();
+        for (const QString& l : lines)
+            SessionList().add(l);
+    }
+    ~SessionValues() {
+        SessionList().clear();
+        for (const QString& l : saved)
+            SessionList().add(l);
+    }
 };
 
 } // namespace cardtest

@@ -31,20 +31,7 @@ void flushDeletes() {
     }
 }
 
-// The session values of one test; the earlier ones come back after it.
-struct SessionValues {
-    QStringList saved = SessionList().toStringList();
-    explicit SessionValues(const QStringList& lines) {
-        SessionList().clear();
-        for (const QString& l : lines)
-            SessionList().add(l);
-    }
-    ~SessionValues() {
-        SessionList().clear();
-        for (const QString& l : saved)
-            SessionList().add(l);
-    }
-};
+using cardtest::SessionValues;
 
 const QStringList kSession = {"ip=https://decks.example/app/", "DRIVER=DBX", "FONTNAME=DejaVu Sans",
                               "FONTSIZE=11"};
