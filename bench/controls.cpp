@@ -68,6 +68,16 @@ Fixture& fixture() {
     return f;
 }
 
+// One pass over every row, the controls disabled or not; answers the rows
+// moved.
+int scrollAll(db::Table* rows, bool disabled) {
+    db::ControlsDisabled off(disabled ? rows : nullptr);
+    int n = 0;
+    for (rows->first(); !rows->eof(); rows->next())
+        ++n;
+    return n;
+}
+
 // A window with ten controls bound to the big table.
 struct Window {
     std::unique_ptr<db::Table> rows = fixture().table("t");
@@ -98,14 +108,7 @@ struct Window {
         combo->setLookupField("code");
         bind(new controls::TDBEdit(&window), "code");
     }
-    // One pass over every row; answers the rows moved.
-    int scroll(bool disabled) {
-        db::ControlsDisabled off(disabled ? rows.get() : nullptr);
-        int n = 0;
-        for (rows->first(); !rows->eof(); rows->next())
-            ++n;
-        return n;
-    }
+    int scroll(bool disabled) { return scrollAll(rows.get(), disabled); }
 };
 
 // A navigator bound to the big table, nothing else.
@@ -119,13 +122,7 @@ struct NavigatorWindow {
         nav->setVisibleButtons(controls::TNavButtonSet::fromInt(0xFFF));
         nav->setDataSource(&src);
     }
-    int scroll(bool disabled) {
-        db::ControlsDisabled off(disabled ? rows.get() : nullptr);
-        int n = 0;
-        for (rows->first(); !rows->eof(); rows->next())
-            ++n;
-        return n;
-    }
+    int scroll(bool disabled) { return scrollAll(rows.get(), disabled); }
 };
 
 // A combo over a lookup table; opening and closing its list.

@@ -942,9 +942,13 @@ void TDBNavigator::activeChanged() {
 // Each rule reads no more than bof, eof, the editing state and canModify:
 // they run on every scroll. Apply and locate follow the active link (an
 // editing change that a close brings must not enable them).
+db::DataSet* TDBNavigator::ruledDataSet() const {
+    return enabledFlag() && link_.active() ? link_.dataSet() : nullptr;
+}
+
 void TDBNavigator::dataChanged() {
-    db::DataSet* ds = link_.dataSet();
-    const bool on = enabledFlag() && link_.active() && ds;
+    db::DataSet* ds = ruledDataSet();
+    const bool on = ds;
     const bool up = on && !ds->bof();
     const bool down = on && !ds->eof();
     button(nbFirst)->setEnabled(up);
@@ -957,8 +961,8 @@ void TDBNavigator::dataChanged() {
 }
 
 void TDBNavigator::editingChanged() {
-    db::DataSet* ds = link_.dataSet();
-    const bool on = enabledFlag() && link_.active() && ds;
+    db::DataSet* ds = ruledDataSet();
+    const bool on = ds;
     const bool canModify = on && ds->canModify();
     const bool editing = link_.editing();
     button(nbInsert)->setEnabled(canModify);

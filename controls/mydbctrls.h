@@ -558,6 +558,9 @@ private:
     void dataChanged();
     void editingChanged();
     bool enabledFlag() const;
+    // The dataset the button rules read: none unless the bar is enabled and
+    // its link active.
+    db::DataSet* ruledDataSet() const;
     void applyHints();
     void placeButtons(const NavigatorLayout& layout);
     void buttonPressed(TNavButton* b);

@@ -5,6 +5,7 @@
 #include "common/sqlite_file.h"
 #include "controls/controlbase.h"
 #include "platform/db/datasource.h"
+#include "platform/db/field.h"
 #include "platform/db/sqldataset.h"
 #include "platform/dialogs/dialogs.h"
 
@@ -99,6 +100,24 @@ struct Tables {
         sources.push_back(std::move(s));
         return sources.back().get();
     }
+};
+
+// Four people (Ann, Bob, Carol, Dave; a name is required), open on Ann, with
+// a data source.
+struct People : Tables {
+    db::Table* people;
+    db::DataSource* src;
+    People() {
+        exec("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, city VARCHAR(20))");
+        exec("INSERT INTO people VALUES (1, 'Ann', 'Oslo')");
+        exec("INSERT INTO people VALUES (2, 'Bob', 'Rome')");
+        exec("INSERT INTO people VALUES (3, 'Carol', 'Lima')");
+        exec("INSERT INTO people VALUES (4, 'Dave', 'Kiev')");
+        people = open("people");
+        src = source(people);
+    }
+    QStringList stored() { return file.rows("SELECT id, name FROM people ORDER BY id"); }
+    QString name() const { return people->fieldByName("name")->asString(); }
 };
 
 } // namespace ctltest

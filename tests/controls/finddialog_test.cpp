@@ -17,25 +17,12 @@
 #include <functional>
 
 using controls::FindDialog;
+using ctltest::People;
 using ctltest::Recorder;
 using ctltest::Tables;
 
 namespace {
 
-struct People : Tables {
-    db::Table* people;
-    db::DataSource* src;
-    People() {
-        exec("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(20), city VARCHAR(20))");
-        exec("INSERT INTO people VALUES (1, 'Ann', 'Oslo')");
-        exec("INSERT INTO people VALUES (2, 'Bob', 'Rome')");
-        exec("INSERT INTO people VALUES (3, 'Carol', 'Lima')");
-        exec("INSERT INTO people VALUES (4, 'Dave', 'Kiev')");
-        people = open("people");
-        src = source(people);
-    }
-    QString name() const { return people->fieldByName("name")->asString(); }
-};
 
 TEST(FindDialog, TheSearchMovesOnceToTheFirstRowHoldingTheText) {
     struct Case {

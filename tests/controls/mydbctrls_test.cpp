@@ -19,6 +19,7 @@
 
 using namespace controls;
 using ctltest::Host;
+using ctltest::People;
 using ctltest::Recorder;
 using ctltest::Tables;
 using db::DataSetState;
@@ -748,21 +749,6 @@ QString enabledButtons(const Nav& nav) {
     return out.join(u' ');
 }
 
-struct People : Tables {
-    db::Table* people;
-    db::DataSource* src;
-    People() {
-        exec("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, city VARCHAR(20))");
-        exec("INSERT INTO people VALUES (1, 'Ann', 'Oslo')");
-        exec("INSERT INTO people VALUES (2, 'Bob', 'Rome')");
-        exec("INSERT INTO people VALUES (3, 'Carol', 'Lima')");
-        exec("INSERT INTO people VALUES (4, 'Dave', 'Kiev')");
-        people = open("people");
-        src = source(people);
-    }
-    QStringList stored() { return file.rows("SELECT id, name FROM people ORDER BY id"); }
-    QString name() const { return people->fieldByName("name")->asString(); }
-};
 
 TEST(NavigatorGui, ButtonStates) {
     People db;

@@ -98,6 +98,16 @@ struct NameTable {
     ~NameTable() { component::removeComponent(dm, name); }
 };
 
+// The message of the error fn raises; empty when it raises none.
+inline QString raised(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        return TWap::ErrorMessage(e);
+    }
+    return {};
+}
+
 // The session values of one test; the earlier ones come back after it.
 struct SessionValues {
     QStringList saved = SessionList().toStringList();

@@ -31,6 +31,7 @@ namespace {
 
 using cardtest::deck;
 using cardtest::Doc;
+using cardtest::raised;
 using chart::LegendAlignment;
 
 // Sales by region, open on its first record, registered as "T".
@@ -57,15 +58,6 @@ struct Sales {
 
 const QString kPie = QStringLiteral(
     "<pieseries xlabelsource=\"label\"><pievalues valuesource=\"amount\"/></pieseries>");
-
-QString raised(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        return TWap::ErrorMessage(e);
-    }
-    return {};
-}
 
 // ---- the description ------------------------------------------------------------------
 

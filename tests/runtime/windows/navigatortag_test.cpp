@@ -15,17 +15,9 @@ namespace {
 
 using cardtest::deck;
 using cardtest::Doc;
+using cardtest::raised;
 using cardtest::SessionValues;
 using controls::TDBNavigator;
-
-QString raised(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        return TWap::ErrorMessage(e);
-    }
-    return {};
-}
 
 // `count` rows registered as "T", open on the third row when there is one;
 // every scroll is counted.
