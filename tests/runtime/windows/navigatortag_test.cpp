@@ -6,6 +6,8 @@
 #include "runtime/windows/myfrm.h"
 
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -234,6 +236,23 @@ TEST(NavigatorTagGui, TheBarOnItsLineBoundToTheCardsSource) {
     EXPECT_TRUE(after.log.lines().isEmpty());
 }
 
+TEST(NavigatorTagGui, WithoutADataSourceTheBarHasNone) {
+    WindowDoc doc;
+    bool looked = false;
+    doc.windows.look = [&](QWidget* window) {
+        looked = true;
+        auto* nav = window->findChild<TDBNavigator*>();
+        ASSERT_NE(nav, nullptr);
+        EXPECT_EQ(nav->dataSource(), nullptr);
+        for (int i = 0; i < TDBNavigator::ButtonCount; ++i)
+            EXPECT_FALSE(nav->button(TDBNavigator::TNavigateBtn(i))->isEnabled()) << i;
+    };
+    doc.load(deck("<navigator/>", "title=\"People\""));
+    doc.wap.Run();
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(doc.log.lines().isEmpty());
+}
+
 TEST(NavigatorTagGui, AnMdiFrameLogsTheBarAndIgnoresIt) {
     Doc doc;
     doc.load(deck("<navigator/>", "type=\"MDI\""));
@@ -281,6 +300,42 @@ TEST(NavigatorTagGui, TheDocumentsServicesAndTheDeleteGuard) {
     EXPECT_EQ(doc.windows.shown, QStringList({"People modal"}));
     EXPECT_EQ(file.scalar("SELECT count(*) FROM people").toInt(), 2);
     EXPECT_EQ(var::VarToStr(doc.ev().GetVar(u"ran")), "");
+}
+
+// Closing an NDI window frees the card's data sources before the window:
+// the bar lets go of its source, then goes with the window and the document.
+TEST(NavigatorTagGui, AnNdiWindowWithTheBarClosesCleanly) {
+    Doc frameDoc;
+    frameDoc.load(deck("", "type=\"MDI\""));
+    frameDoc.wap.Run();
+    auto* frame = qobject_cast<TMDIFrame*>(frameDoc.card("c")->NEO);
+    ASSERT_NE(frame, nullptr);
+
+    auto* child = new TWap();
+    const QPointer<TWap> alive(child);
+    child->Dialogs = &frameDoc.dialogs;
+    child->FFormStyle = QStringLiteral("NDI");
+    child->TabSet = frameDoc.wap.TabSet;
+    Rows rows(*child, 4);
+    child->LoadFromString(deck("<datasource name=\"s\" dataset=\"T\"><navigator/></datasource>", "title=\"People\""));
+    child->Run();
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+    auto* form = qobject_cast<TMyForm*>(frame->MdiArea()->subWindowList()[0]->widget());
+    ASSERT_NE(form, nullptr);
+    const QPointer<TDBNavigator> nav = form->findChild<TDBNavigator*>();
+    ASSERT_FALSE(nav.isNull());
+    QTest::mouseClick(nav->button(TDBNavigator::nbLast), Qt::LeftButton);
+    EXPECT_EQ(rows.ds.recNo(), 4);
+
+    form->CloseWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(nav.isNull());
+    rows.ds.first();   // nothing left listens
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frameDoc.shown().isEmpty());
 }
 
 } // namespace
