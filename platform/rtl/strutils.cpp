@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
+#include <vector>
 
 namespace rtl {
 
@@ -146,7 +147,7 @@ int compareOrdinal(QStringView a, QStringView b, Fold fold) {
     return int(a.size() - b.size());
 }
 
-int collate(const QString& a, const QString& b, const QString& localeName, bool caseSensitive) {
+const QCollator& collator(const QString& localeName, bool caseSensitive) {
     // Building a collator is costly; keep the last one per sensitivity.
     struct Cached {
         QString name;
@@ -160,7 +161,11 @@ int collate(const QString& a, const QString& b, const QString& localeName, bool 
         c.collator.setCaseSensitivity(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
         c.name = name;
     }
-    const int r = c.collator.compare(a, b);
+    return c.collator;
+}
+
+int collate(const QString& a, const QString& b, const QString& localeName, bool caseSensitive) {
+    const int r = collator(localeName, caseSensitive).compare(a, b);
     return (r > 0) - (r < 0);
 }
 } // namespace
@@ -177,6 +182,22 @@ int AnsiCompareStr(const QString& a, const QString& b, const QString& localeName
 
 int AnsiCompareText(const QString& a, const QString& b, const QString& localeName) {
     return collate(a, b, localeName, false);
+}
+
+void AnsiSortText(QStringList& texts, const QString& localeName) {
+    const QCollator& c = collator(localeName, false);
+    struct Keyed {
+        QCollatorSortKey key;
+        QString text;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(texts.size()));
+    for (QString& t : texts)
+        keyed.push_back({c.sortKey(t), std::move(t)});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key.compare(b.key) < 0; });
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        texts[i] = std::move(keyed[size_t(i)].text);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // 1-based and count UTF-16 code units; every conversion to Qt's 0-based
 // indexes happens here, so callers never adjust positions by hand.
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <QVarLengthArray>
 #include <QtGlobal>
@@ -76,6 +77,9 @@ int CompareText(QStringView a, QStringView b);
 // the answers are -1, 0 or 1.
 int AnsiCompareStr(const QString& a, const QString& b, const QString& localeName = QString());
 int AnsiCompareText(const QString& a, const QString& b, const QString& localeName = QString());
+// Sorts texts into AnsiCompareText's order (texts it finds equal keep their
+// order), computing each text's collation key once.
+void AnsiSortText(QStringList& texts, const QString& localeName = QString());
 
 // Upper-case hexadecimal, at least digits digits (at most 32 of padding).
 // A negative value prints its two's complement: 16 digits for the 64-bit

@@ -18,6 +18,7 @@
 #include "runtime/document/errors.h"
 #include "runtime/document/logsink.h"
 #include "runtime/data/positional.h"
+#include "runtime/reports/bands.h"
 #include "runtime/windows/layout.h"
 #include "runtime/windows/textstyle.h"
 #include "runtime/windows/weblinks.h"
@@ -308,7 +309,13 @@ public:
     // The click of a menu item (a TMenuItem): its target opens a web page,
     // runs the update check, or opens a deck in a tab of the frame.
     void DoMenuClick(QObject* Sender);
+    // A cross table in a report's record band: in the first pass (Level 0)
+    // it collects the column and row keys and its settings, in the second
+    // it adds the record's value into the grid.
     void _cross(xml::Node Node);
+    // Adds Value into the grid cell of column key c and row key r (their
+    // indexes in CX and CY); a value that is no number adds nothing.
+    void CrossCell(int c, int r, const var::Variant& Value);
     void _table(xml::Node Node);
     void _tr(xml::Node Node);
     void _td(xml::Node Node);
@@ -371,7 +378,20 @@ public:
     void _bug(xml::Node Node);
     void _out(xml::Node Node);
     void _authorization(xml::Node Node);
+    // A banded report over a dataset or the lines of a text file. It keeps
+    // the bands of a report it runs inside (its own state goes back as the
+    // enclosing one had it), holds the document busy while it runs, and
+    // writes nothing itself but its error paragraph and the cross table.
     void _report(xml::Node Node);
+    // The group list of a report element (depth first; a `page` element
+    // becomes the document's page element), into Grp.
+    void BuildGroups(xml::Node Node);
+    // The due group headers, outermost first (a `newpage` group that broke
+    // before breaks the page), the record band, and the due group footers,
+    // innermost first.
+    void ParseGroupHeaders();
+    void ParseRecord();
+    void ParseGroupFooters();
     // The band parts of an element: ParsePrefix runs it from the start with
     // the band switch on (the part before its `group`, a header),
     // ParseSuffix with it off (the part after it, a footer).
@@ -531,7 +551,8 @@ public:
     QString ExpEnd, ExpDel;
     int Level = 0;
     int GX = 0, GY = 0;
-    strings::StringList CX, CY;
+    // The column and row keys of the cross table.
+    bands::KeyList CX, CY;
     QString PX, PY, PZ;
     int crRow = 0, crCol = 0, xWidth = 0, xTitle = 1, yTitle = 1;
     std::array<int, kTableSlots> yWidth{};

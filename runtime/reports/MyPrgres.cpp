@@ -55,3 +55,8 @@ TMyDlg::TMyDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOn
 }
 
 void TMyDlg::CancelButtonClick() { FStop = true; }
+
+void TMyDlg::reject() {
+    FStop = true;
+    QDialog::reject();
+}

@@ -13,6 +13,9 @@ public:
     explicit TMyDlg(QWidget* parent = nullptr);
 
     void CancelButtonClick();
+    // Closing the dialog (its close button, Escape) counts as Cancel; it
+    // only hides: the report frees it when it ends.
+    void reject() override;
 
     QPushButton* CancelButton = nullptr;
     bool FStop = false;
