@@ -218,6 +218,10 @@ void TCard::BuildGroups(xml::Node Node) {
     for (xml::Node child : Node.children()) {
         if (!child.isElement())
             continue;
+        // A report in a band has groups and a page of its own, which it
+        // takes when it runs.
+        if (child.nameIs("report") || child.nameIs("output"))
+            continue;
         if (child.nameIs("page")) {
             FWap->Pager = child;
         } else if (child.nameIs("group")) {

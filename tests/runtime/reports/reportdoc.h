@@ -1,0 +1,54 @@
+#pragma once
+// Decks with reports over an SQLite file of the test's own: the HTML of the
+// run, the log, and a stand-in for the grid's selection of rows.
+#include "common/files.h"
+#include "runtime/data/sqldoc.h"
+
+#include "platform/db/rowselection.h"
+
+#include <QList>
+#include <QObject>
+
+namespace reporttest {
+
+// The rows a grid would have selected, in the order of its list.
+class Selection : public QObject, public db::RowSelection {
+    Q_OBJECT
+    Q_INTERFACES(db::RowSelection)
+public:
+    QList<db::Bookmark> rows;
+    int selectedRowCount() const override { return int(rows.size()); }
+    db::Bookmark selectedRow(int index) const override { return rows.at(index); }
+};
+
+struct ReportDoc : decltest::SqlDoc {
+    explicit ReportDoc(const QString& schema) : SqlDoc(schema) {
+        fileName = file.dir.filePath(QStringLiteral("deck.wml"));
+        beforeRun = [](TWap& wap) {
+            // CLOSE(name) closes a declared dataset, as nothing in a deck can.
+            wap.Evaluator->AddFunction1Param(QStringLiteral("CLOSE"), [&wap](const var::Variant& name) {
+                const int i = wap.DataSets.indexOf(var::VarToStr(name));
+                if (auto* ds = i < 0 ? nullptr : qobject_cast<db::DataSet*>(wap.DataSets.object(i)))
+                    ds->close();
+                return var::Variant(1);
+            });
+        };
+    }
+    // The HTML of a run of card "c" with BODY.
+    QString html(const QString& body, const QString& attrs = QStringLiteral("type=\"SUB\"")) {
+        run(body, attrs);
+        return wap->HTML;
+    }
+    // Runs the card NAME of moreCards; answers the HTML it added.
+    QString runCard(const QString& name) {
+        const qsizetype before = wap->HTML.size();
+        wap->FDeck->GetCard(wap->FDeck->IndexOf(name))->Run(nullptr);
+        return wap->HTML.mid(before);
+    }
+    QString log() const { return logLines().join(u'\n'); }
+    bool write(const QString& name, const QByteArray& bytes) const {
+        return testsupport::writeFile(file.dir.filePath(name), bytes);
+    }
+};
+
+} // namespace reporttest
