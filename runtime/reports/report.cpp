@@ -4,6 +4,7 @@
 // tables. The break tests live in bands.cpp.
 #include "calc/myexp.h"
 #include "calc/mysys.h"
+#include "controls/mydbctrls.h"
 #include "platform/db/datasource.h"
 #include "platform/db/rowselection.h"
 #include "platform/rtl/formatting.h"
@@ -144,7 +145,8 @@ private:
 
 // The record dialog over the report's dataset: one blue label and one
 // data-aware text per name of the list, a missing field keeping its slot
-// empty, measured in the document's font.
+// empty, measured in the document's font. The texts follow the current
+// record through their links.
 std::unique_ptr<TMyDlg> fieldDialog(TWap& wap, db::DataSource& source, const QString& names) {
     db::DataSet* ds = source.dataSet();
     auto dlg = std::make_unique<TMyDlg>();
@@ -195,7 +197,15 @@ std::unique_ptr<TMyDlg> fieldDialog(TWap& wap, db::DataSource& source, const QSt
         label->setPalette(p);
         label->adjustSize();
         label->move(L + 5 - label->width(), top);
-        (void)source;  // the data-aware texts bind to it
+        auto* value = new controls::TDBText(dlg.get());
+        value->setObjectName(QStringLiteral("Value%1").arg(k));
+        value->setServices(wap.ControlServices());
+        value->setDataSource(&source);
+        value->setDataField(entries[k].field->fieldName());
+        value->setAutoSize(true);
+        value->setLeft(L + 5);
+        value->setTop(top);
+        value->setWidth(zero * entries[k].field->displayWidth() + 5);
     }
     if (const QScreen* screen = dlg->screen())
         dlg->move(screen->availableGeometry().center() - dlg->rect().center());
@@ -398,8 +408,13 @@ void TCard::_report(xml::Node Node) {
             } else {
                 more = false;
             }
-            if (stopped())
+            if (stopped() && more) {
+                // The closing footers run on the last record printed, not
+                // on the one the walk moved on to.
+                if (!text)
+                    cursor.back();
                 more = false;
+            }
         }
         FGrp->InvertGroupFooters();
         ParseGroupFooters();

@@ -64,7 +64,7 @@ TEST(Cross, TheMatrixOfSumsWithItsTotalsPrintsExactly) {
                         "<td align=\"right\">5</td>\r\n</tr>\r\n"
                         "<tr>\r\n<th>TOTAL</th>\r\n<td align=\"right\">7</td>\r\n<td align=\"right\">15</td>\r\n"
                         "<td align=\"right\">22</td>\r\n</tr>\r\n</table>\r\n"));
-    EXPECT_EQ(doc.log(), "");
+    EXPECT_EQ(doc.logText(), "");
     const TCard* c = doc.card();
     EXPECT_EQ(c->Level, 1);
     EXPECT_EQ(c->crRow, 4);
@@ -129,7 +129,7 @@ TEST(Cross, KeysSumsAndTitlesByCase) {
         ReportDoc doc(QString::fromUtf8(kSales));
         const QString html = doc.html(crossReport(c.cross, c.where));
         EXPECT_EQ(grid(html), c.grid) << c.what << "\n" << html.toStdString();
-        EXPECT_EQ(doc.log(), "") << c.what;
+        EXPECT_EQ(doc.logText(), "") << c.what;
     }
 }
 
@@ -180,7 +180,7 @@ TEST(Cross, CurrencyAndDecimalAmountsAddAsNumbers) {
         "<cross><x><i>'dec'</i></x><y><i>'n'</i></y><z><i name=\"dec\">0</i></z></cross></group></report>"));
     // both tables add into the card's one grid; the format stays the first's
     EXPECT_EQ(grid(html), ".|cur|dec|TOTAL\nn|3.750|10.375|14.125\nTOTAL|3.750|10.375|14.125");
-    EXPECT_EQ(doc.log(), "");
+    EXPECT_EQ(doc.logText(), "");
 }
 
 TEST(Cross, OverAGridSelectionOnlyTheSelectedRowsAdd) {

@@ -51,7 +51,7 @@ TEST(Report, BandsComeOutAsTheGroupsBreak) {
         if (QString(c.what) == "change written with $")
             EXPECT_EQ(doc.logLines(), QStringList{"000004=Unknown function identifier:a"});
         else
-            EXPECT_EQ(doc.log(), "") << c.what;
+            EXPECT_EQ(doc.logText(), "") << c.what;
     }
 }
 
@@ -86,7 +86,7 @@ TEST(Report, InputsItWalks) {
     for (const auto& c : cases) {
         ReportDoc doc(QString::fromUtf8(kCustomers));
         EXPECT_EQ(doc.html(c.body, c.attrs), c.html) << c.what;
-        EXPECT_EQ(doc.log(), c.log) << c.what;
+        EXPECT_EQ(doc.logText(), c.log) << c.what;
         EXPECT_EQ(doc.wap->BusyCount, 0) << c.what;
     }
 }
@@ -131,7 +131,7 @@ TEST(ReportSelection, OnlyTheSelectedRowsPrintInTheGridsOrder) {
     EXPECT_EQ(doc.runCard("r"), "Gb;R4;g4;Ga;R2;g2;Gc;R5;g5;");
     EXPECT_EQ(t->fieldByName("id")->asInteger(), 3);
     EXPECT_EQ(doc.card()->SavePlace, db::Bookmark{});
-    EXPECT_EQ(doc.log(), "");
+    EXPECT_EQ(doc.logText(), "");
 }
 
 TEST(ReportSelection, AGridFreedBeforeTheReportGivesEveryRow) {
@@ -168,7 +168,7 @@ TEST(ReportPages, RowsPerPageBreakBeforeEveryEleventhRecordWithThePageHeader) {
     EXPECT_EQ(html, "PH0;<table>\r\n" + rows(1, 10) + kBreak + "PH0;" + rows(11, 20) + kBreak + "PH0;" +
                         rows(21, 25) + "</table>\r\n");
     EXPECT_EQ(doc.wap->RowsPerPage, 10);
-    EXPECT_EQ(doc.log(), "");
+    EXPECT_EQ(doc.logText(), "");
 }
 
 TEST(ReportPages, ANewpageGroupBreaksBeforeItsSecondHeaderNotItsFirst) {
@@ -206,7 +206,7 @@ TEST(ReportText, EachRecordBandImportsOneLine) {
     // n is 0, 1, 2 before the three bands: the group breaks at the first and
     // the third
     EXPECT_EQ(doc.var("h"), "HH");
-    EXPECT_EQ(doc.log(), "");
+    EXPECT_EQ(doc.logText(), "");
 }
 
 TEST(ReportText, ARecordBandThatReadsNoLineStopsAfterOnePass) {
@@ -241,7 +241,7 @@ TEST(ReportNested, EachMasterRecordGetsItsOwnDetailAndTheMasterGoesOn) {
     EXPECT_EQ(html, "Ca:O1[ink;pen;]O2[pad;]c2;Cb:O3[ink;pad;pen;]c3;T15");
     EXPECT_EQ(doc.card()->DataSet, doc.ds("O"));
     EXPECT_EQ(doc.card()->Grp(), nullptr);
-    EXPECT_EQ(doc.log(), "");
+    EXPECT_EQ(doc.logText(), "");
 }
 
 TEST(ReportNested, TheMastersSelectionAndSavedRowSurviveDetailsWithSelectionsOfTheirOwn) {
@@ -269,7 +269,7 @@ TEST(ReportNested, TheMastersSelectionAndSavedRowSurviveDetailsWithSelectionsOfT
     EXPECT_EQ(doc.runCard("r"), "O3[pen;pad;]O1[pen;pad;]");
     EXPECT_EQ(o->fieldByName("id")->asInteger(), 2);
     EXPECT_EQ(l->recNo(), 1);
-    EXPECT_EQ(doc.log(), "");
+    EXPECT_EQ(doc.logText(), "");
 }
 
 TEST(ReportNested, ADetailWithACrossTableLeavesTheMastersCrossAsItWas) {
@@ -309,7 +309,7 @@ TEST(ReportNested, PagingStaysTheDocumentsAfterADetailWithItsOwnRowsAndPage) {
     EXPECT_EQ(pages, (QStringList{"MP;<table><td>1</td>", "DP;<td>2</td><td>3</td><td>4</td>",
                                   "DP;<td>5</td><td>6</td><td>7</td>", "DP;<td>8</td></table>"}));
     EXPECT_EQ(doc.wap->RowsPerPage, 3);
-    EXPECT_EQ(doc.log(), "");
+    EXPECT_EQ(doc.logText(), "");
 }
 
 // ---- errors ------------------------------------------------------------------------------------
@@ -351,7 +351,7 @@ TEST(ReportCost, MovesAndBandsFollowTheBreaks) {
                            "<group>%5</group>%6</group>%7</group>%8</report>")
                 .arg(count("moves"), count("rh"), count("ch"), count("dh"), count("r"), count("df"), count("cf"),
                      count("rf")));
-    EXPECT_EQ(doc.log(), "");
+    EXPECT_EQ(doc.logText(), "");
     const int outer = N / 100, inner = N / 10;
     EXPECT_EQ(doc.var("rh"), "1");
     EXPECT_EQ(doc.var("ch"), QString::number(outer));

@@ -45,7 +45,7 @@ struct ReportDoc : decltest::SqlDoc {
         wap->FDeck->GetCard(wap->FDeck->IndexOf(name))->Run(nullptr);
         return wap->HTML.mid(before);
     }
-    QString log() const { return logLines().join(u'\n'); }
+    QString logText() const { return logLines().join(u'\n'); }
     bool write(const QString& name, const QByteArray& bytes) const {
         return testsupport::writeFile(file.dir.filePath(name), bytes);
     }
