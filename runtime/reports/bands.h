@@ -25,6 +25,7 @@ public:
     bool PreChk = false;  // the header band is due
     bool SufChk = false;  // the footer band is due
     bool NP = false;      // the element asks for a new page before its header
+    int Line = 0;         // the element's source line, for what its test logs
 };
 
 // The groups of one report, outermost first; the last one is the record

@@ -238,6 +238,7 @@ void TCard::BuildGroups(xml::Node Node) {
             TGrpItem& g = FGrp->Add();
             g.Tag = child;
             TakeLine(child);
+            g.Line = FWap->CurrentLine();
             if (const std::optional<QString> change = child.attribute(QStringLiteral("change")))
                 g.Exp = EV(*change);
             g.NP = child.hasAttribute(QStringLiteral("newpage"));
@@ -356,7 +357,7 @@ void TCard::_report(xml::Node Node) {
     }
 
     const auto valueOf = [this](const TGrpItem& g) {
-        TakeLine(g.Tag);
+        FWap->SetCurrentLine(g.Line);
         var::Variant v;
         QString text;
         if (Expression(g.Exp, true, v))
