@@ -198,6 +198,35 @@ TEST(ReportDialogGui, APumpTakesAllEventsOnlyWhileTheDialogIsUp) {
     }
 }
 
+TEST(ReportNativeGui, BandsMakeTheWindowsControlsAndAMissingDatasetShowsABox) {
+    ReportDoc doc(QString::fromUtf8(kCustomers));
+    doc.formStyle = QStringLiteral("XDI");
+    doc.run(QStringLiteral("<dbquery name=\"T\">SELECT * FROM T ORDER BY id</dbquery>"
+                           "<report dataset=\"T\"><group change=\"T.cust\">Customer $T.cust<br/><group>Order $T.id<br/>"
+                           "</group></group></report>"),
+            QStringLiteral("title=\"Window\""));
+    QPointer<TMyForm> form = qobject_cast<TMyForm*>(doc.card()->NEO);
+    ASSERT_TRUE(form);
+    QStringList texts;
+    for (const QLabel* l : form->findChildren<QLabel*>())
+        if (l->text().startsWith("Customer") || l->text().startsWith("Order"))
+            texts << l->text();
+    EXPECT_EQ(texts, (QStringList{"Customer a", "Order 1", "Order 2", "Customer b", "Order 3"}));
+    EXPECT_EQ(doc.wap->HTML, "");
+    EXPECT_TRUE(form->close());
+
+    // the message in a box, no output; the card stops there, as after
+    // exit, so its window is not shown
+    ReportDoc missing(QString::fromUtf8(kCustomers));
+    missing.formStyle = QStringLiteral("XDI");
+    missing.run(QStringLiteral("before<br/><report dataset=\"X\"><group/></report>after"), QStringLiteral("title=\"Window\""));
+    ASSERT_EQ(missing.dialogs.transcript().size(), 1);
+    EXPECT_EQ(missing.dialogs.transcript()[0].request.shownText(), "dataset not found: X");
+    EXPECT_EQ(missing.wap->HTML, "");
+    EXPECT_EQ(missing.card()->NEO, nullptr);
+    flushDeletes();
+}
+
 // ---- the busy guard -----------------------------------------------------------------------
 
 const char* const kMany =
