@@ -43,42 +43,40 @@ struct TReportState {
     TMyDlg* MyDlg = nullptr;
 };
 
+// Each card field a report keeps, with its place in the saved state.
+template <class F>
+void eachField(TCard& c, TReportState& s, F&& f) {
+    f(c.FGrp, s.Grp);
+    f(c.DataSet, s.DataSet);
+    f(c.SavePlace, s.SavePlace);
+    f(c.Level, s.Level);
+    f(c.CX, s.CX);
+    f(c.CY, s.CY);
+    f(c.Grid, s.Grid);
+    f(c.xTitle, s.xTitle);
+    f(c.yTitle, s.yTitle);
+    f(c.xWidth, s.xWidth);
+    f(c.crRow, s.crRow);
+    f(c.crCol, s.crCol);
+    f(c.yWidth, s.yWidth);
+    f(c.zFormat, s.zFormat);
+    f(c.MyDlg, s.MyDlg);
+}
+
+// The inner report starts with the settings of the cross table as they
+// are, and with keys and a grid of its own.
 TReportState takeState(TCard& c) {
     TReportState s;
-    s.Grp = c.Grp();
-    s.DataSet = c.DataSet;
-    s.SavePlace = c.SavePlace;
-    s.Level = c.Level;
-    s.CX = std::move(c.CX);
-    s.CY = std::move(c.CY);
-    s.Grid = std::exchange(c.Grid, std::make_unique<TStringGrid>());
-    s.xTitle = c.xTitle;
-    s.yTitle = c.yTitle;
-    s.xWidth = c.xWidth;
-    s.crRow = c.crRow;
-    s.crCol = c.crCol;
-    s.yWidth = c.yWidth;
-    s.zFormat = c.zFormat;
-    s.MyDlg = c.MyDlg;
+    eachField(c, s, [](auto& field, auto& saved) { saved = std::move(field); });
+    c.zFormat = s.zFormat;  // the one setting a move empties
+    c.CX.clear();
+    c.CY.clear();
+    c.Grid = std::make_unique<TStringGrid>();
     return s;
 }
 
 void putState(TCard& c, TReportState& s) {
-    c.SetGrp(s.Grp);
-    c.DataSet = s.DataSet;
-    c.SavePlace = s.SavePlace;
-    c.Level = s.Level;
-    c.CX = std::move(s.CX);
-    c.CY = std::move(s.CY);
-    c.Grid = std::move(s.Grid);
-    c.xTitle = s.xTitle;
-    c.yTitle = s.yTitle;
-    c.xWidth = s.xWidth;
-    c.crRow = s.crRow;
-    c.crCol = s.crCol;
-    c.yWidth = s.yWidth;
-    c.zFormat = s.zFormat;
-    c.MyDlg = s.MyDlg;
+    eachField(c, s, [](auto& field, auto& saved) { field = std::move(saved); });
 }
 
 // The records a report walks and its moves between them: the rows of an

@@ -1,19 +1,12 @@
 // A view's row selection reached through its dataset's tag.
+#include "common/selectedrows.h"
 #include "platform/db/dataset.h"
-#include "platform/db/rowselection.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class StandIn : public QObject, public db::RowSelection {
-    Q_OBJECT
-    Q_INTERFACES(db::RowSelection)
-public:
-    QList<db::Bookmark> rows;
-    int selectedRowCount() const override { return int(rows.size()); }
-    db::Bookmark selectedRow(int index) const override { return rows.at(index); }
-};
+using StandIn = qktest::SelectedRows;
 
 TEST(RowSelection, TheTagLeadsToTheViewWhileItLives) {
     db::DataSet ds;
@@ -38,5 +31,3 @@ TEST(RowSelection, ATagHoldingSomethingElseHasNone) {
 }
 
 } // namespace
-
-#include "rowselection_test.moc"

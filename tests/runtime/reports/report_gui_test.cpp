@@ -69,30 +69,29 @@ struct Look {
     }
 };
 
-// DLG() answers the first data-aware text of the record dialog (empty
-// without one); LOOK() records what the dialog shows.
-void addDialogProbes(TWap& wap, Look& look) {
-    wap.Evaluator->AddFunction0Param(QStringLiteral("DLG"), [] {
-        TMyDlg* d = recordDialog();
-        auto* v = d ? d->findChild<controls::TDBText*>() : nullptr;
-        return var::Variant(v ? v->text() : QString());
-    });
-    wap.Evaluator->AddFunction0Param(QStringLiteral("LOOK"), [&look] {
-        TMyDlg* d = recordDialog();
-        if (d && !look.seen)
-            look.take(d);
-        return var::Variant(1);
-    });
+// Before the document's run: DLG answers the first data-aware text of the
+// record dialog (empty without one); LOOK records what the dialog shows.
+void addDialogProbes(ReportDoc& doc, Look& look) {
+    doc.beforeRun = [&look, base = doc.beforeRun](TWap& wap) {
+        base(wap);
+        wap.Evaluator->AddFunction0Param(QStringLiteral("DLG"), [] {
+            TMyDlg* d = recordDialog();
+            auto* v = d ? d->findChild<controls::TDBText*>() : nullptr;
+            return var::Variant(v ? v->text() : QString());
+        });
+        wap.Evaluator->AddFunction0Param(QStringLiteral("LOOK"), [&look] {
+            TMyDlg* d = recordDialog();
+            if (d && !look.seen)
+                look.take(d);
+            return var::Variant(1);
+        });
+    };
 }
 
 TEST(ReportDialogGui, LabelsAndDataAwareTextsPerNameWithAnEmptySlotForAMissingField) {
     ReportDoc doc(QString::fromUtf8(kCustomers));
     Look look;
-    const auto base = doc.beforeRun;
-    doc.beforeRun = [&](TWap& wap) {
-        base(wap);
-        addDialogProbes(wap, look);
-    };
+    addDialogProbes(doc, look);
     const QString html =
         doc.html("<dbquery name=\"T\">SELECT * FROM T ORDER BY id</dbquery>"
                  "<report dataset=\"T\" dialog=\"id;nosuch;note\"><group><ext exp=\"LOOK\"/>"
@@ -124,11 +123,7 @@ TEST(ReportDialogGui, LabelsAndDataAwareTextsPerNameWithAnEmptySlotForAMissingFi
 TEST(ReportDialogGui, ANarrowDialogIs160Wide) {
     ReportDoc doc(QString::fromUtf8(kCustomers));
     Look look;
-    const auto base = doc.beforeRun;
-    doc.beforeRun = [&](TWap& wap) {
-        base(wap);
-        addDialogProbes(wap, look);
-    };
+    addDialogProbes(doc, look);
     doc.html("<dbquery name=\"T\">SELECT * FROM T ORDER BY id</dbquery>"
              "<report dataset=\"T\" dialog=\"id\"><group><ext exp=\"LOOK\"/></group></report>");
     const QFontMetrics fm(CardFont(doc.wap->FontName, doc.wap->FontSize));

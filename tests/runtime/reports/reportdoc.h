@@ -1,25 +1,14 @@
 #pragma once
 // Decks with reports over an SQLite file of the test's own: the HTML of the
-// run, the log, and a stand-in for the grid's selection of rows.
+// run and the log.
 #include "common/files.h"
+#include "common/selectedrows.h"
 #include "runtime/data/sqldoc.h"
-
-#include "platform/db/rowselection.h"
-
-#include <QList>
-#include <QObject>
 
 namespace reporttest {
 
 // The rows a grid would have selected, in the order of its list.
-class Selection : public QObject, public db::RowSelection {
-    Q_OBJECT
-    Q_INTERFACES(db::RowSelection)
-public:
-    QList<db::Bookmark> rows;
-    int selectedRowCount() const override { return int(rows.size()); }
-    db::Bookmark selectedRow(int index) const override { return rows.at(index); }
-};
+using Selection = qktest::SelectedRows;
 
 struct ReportDoc : decltest::SqlDoc {
     explicit ReportDoc(const QString& schema) : SqlDoc(schema) {
