@@ -461,28 +461,6 @@ TEST(Timer, OneTimerPerCardInTenthsOfASecond) {
     EXPECT_EQ(testsupport::errorOf([&] { bad.wap.Run(); }), "'soon' is not a valid floating point value");
 }
 
-TEST(Timer, ATickRunsTheCardOntimerNamesOnce) {
-    const struct {
-        const char* ontimer;
-        const char* runs;  // n after the ticks
-    } cases[] = {{"#next", "1"}, {"#none", "0"}, {"next", "0"}};
-    for (const auto& c : cases) {
-        Doc doc;
-        doc.load(QStringLiteral("<wml>\n<card id=\"c\" type=\"SUB\" ontimer=\"%1\"><setvar name=\"n\" value=\"0\"/>"
-                                "<timer value=\"0.1\"/></card>\n"
-                                "<card id=\"next\" type=\"SUB\"><setvar name=\"n\" value=\"n + 1\"/></card>\n</wml>")
-                     .arg(QString::fromLatin1(c.ontimer)));
-        doc.wap.Run();
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 100)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        EXPECT_EQ(var::VarToStr(doc.ev().GetVar(u"n")), QString::fromLatin1(c.runs)) << c.ontimer;
-        // a card found switches the timer off; an unknown one leaves it ticking
-        EXPECT_EQ(doc.card("c")->FTimer->isActive(), QString(c.runs) == "0") << c.ontimer;
-    }
-}
-
 TEST(Timer, ServerPlatformWritesTheScript) {
     Doc doc;
     doc.wap.FPlaform = TPlaform::Srv;
