@@ -149,6 +149,10 @@ QObject* Params::paramByName(const QString& name) const {
     raise(QStringLiteral("Parameter '%1' not found").arg(name));
 }
 
+QObject* Params::at(int index) const {
+    raise(QString(msg::ListIndexError).arg(index));
+}
+
 // ----------------------------------------------------------------- DataSet
 
 DataSet::DataSet(QObject* owner) : QObject(owner), id_(g_nextDataSetId++), fieldDefs_(this) {}

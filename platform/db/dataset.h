@@ -119,6 +119,8 @@ public:
     int count() const { return 0; }
     QObject* findParam(const QString&) const { return nullptr; }
     [[noreturn]] QObject* paramByName(const QString& name) const;
+    // Raises "List index out of bounds (INDEX)": there is no item.
+    [[noreturn]] QObject* at(int index) const;
     void clear() {}
 };
 
@@ -129,6 +131,8 @@ enum class DataEvent {
 
 class DataSet : public QObject {
     Q_OBJECT
+    // What the platform kept public but did not publish is not SCRIPTABLE:
+    // property statements do not reach it.
     Q_PROPERTY(bool Active READ active WRITE setActive)
     Q_PROPERTY(QString Filter READ filter WRITE setFilter)
     Q_PROPERTY(bool Filtered READ filtered WRITE setFiltered)
@@ -137,11 +141,11 @@ class DataSet : public QObject {
     Q_PROPERTY(QString MasterFields READ masterFields WRITE setMasterFields)
     Q_PROPERTY(QString DetailFields READ detailFields WRITE setDetailFields)
     Q_PROPERTY(QVariant Tag MEMBER tag)
-    Q_PROPERTY(int RecordCount READ recordCount)
-    Q_PROPERTY(int RecNo READ recNo)
-    Q_PROPERTY(bool Bof READ bof)
-    Q_PROPERTY(bool Eof READ eof)
-    Q_PROPERTY(bool Modified READ modified)
+    Q_PROPERTY(int RecordCount READ recordCount SCRIPTABLE false)
+    Q_PROPERTY(int RecNo READ recNo SCRIPTABLE false)
+    Q_PROPERTY(bool Bof READ bof SCRIPTABLE false)
+    Q_PROPERTY(bool Eof READ eof SCRIPTABLE false)
+    Q_PROPERTY(bool Modified READ modified SCRIPTABLE false)
 
 public:
     explicit DataSet(QObject* owner = nullptr);

@@ -79,6 +79,7 @@ inline const char* const FieldRangeError = "%1 is not a valid value for field '%
 inline const char* const DuplicateFieldName = "Duplicate field name '%1'";
 inline const char* const CircularDataLink = "Circular datalinks are not allowed";
 inline const char* const FieldIndexError = "Field index out of range";
+inline const char* const ListIndexError = "List index out of bounds (%1)";
 inline const char* const NoTableName = "Missing TableName property";
 inline const char* const NoSql = "No SQL statement available";
 inline const char* const FilterSyntax = "Filter expression incorrectly terminated";

@@ -1,5 +1,6 @@
 #include "platform/db/field.h"
 
+#include "platform/codepage/codepage.h"
 #include "platform/db/dataset.h"
 #include "platform/db/fieldtext.h"
 #include "platform/rtl/formatsettings.h"
@@ -538,13 +539,18 @@ bool Field::loadFromFile(const QString& path) {
     QByteArray bytes;
     QString error;
     if (!rtl::ReadWholeFile(path, bytes, &error)) raise(error);
-    setBlob(bytes);
+    // A memo's file is text in the system code page, as text files are.
+    if (storage::isTextType(type_)) setData(codepage::toUnicode(bytes, codepage::systemCodePage()));
+    else setBlob(bytes);
     return true;
 }
 
 bool Field::saveToFile(const QString& path) const {
     QString error;
-    if (!rtl::WriteWholeFile(path, blob(), &error)) raise(error);
+    const QByteArray bytes = storage::isTextType(type_)
+                                 ? codepage::fromUnicode(data().toString(), codepage::systemCodePage())
+                                 : blob();
+    if (!rtl::WriteWholeFile(path, bytes, &error)) raise(error);
     return true;
 }
 

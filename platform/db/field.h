@@ -29,12 +29,12 @@ class Field : public QObject {
     Q_PROPERTY(QString LookupKeyFields MEMBER lookupKeyFields)
     Q_PROPERTY(QString LookupResultField MEMBER lookupResultField)
     Q_PROPERTY(int Index READ index)
-    Q_PROPERTY(bool Calculated READ calculated)
-    Q_PROPERTY(bool Lookup READ lookup)
-    Q_PROPERTY(bool IsNull READ isNull)
-    Q_PROPERTY(QString AsString READ asString WRITE setAsString)
-    Q_PROPERTY(QString DisplayText READ displayText)
-    Q_PROPERTY(QString DisplayName READ displayName)
+    Q_PROPERTY(bool Calculated READ calculated SCRIPTABLE false)
+    Q_PROPERTY(bool Lookup READ lookup SCRIPTABLE false)
+    Q_PROPERTY(bool IsNull READ isNull SCRIPTABLE false)
+    Q_PROPERTY(QString AsString READ asString WRITE setAsString SCRIPTABLE false)
+    Q_PROPERTY(QString DisplayText READ displayText SCRIPTABLE false)
+    Q_PROPERTY(QString DisplayName READ displayName SCRIPTABLE false)
     Q_PROPERTY(db::Alignment Alignment READ alignment WRITE setAlignment)
 
 public:
@@ -117,6 +117,10 @@ public:
     QString editText() const;
     QByteArray blob() const;
     void setBlob(const QByteArray& bytes);
+    // The whole file as the field's value, and back; a memo's file is text
+    // in the system code page, other blobs' bytes are taken as they are.
+    // Raises "Cannot open file "PATH". REASON" or "Cannot create file
+    // "PATH". REASON"; a failed save leaves the old file as it was.
     bool loadFromFile(const QString& path);
     bool saveToFile(const QString& path) const;
     bool isValidChar(QChar c) const;

@@ -298,6 +298,9 @@ Reply ScriptedService::ask(const Request& request) {
     if ((request.kind == Kind::Open || request.kind == Kind::Save) && !files_.isEmpty()) {
         reply.text = files_.takeFirst();
         reply.answer = reply.text.isEmpty() ? Answer::Cancel : Answer::Ok;
+    } else if (request.kind == Kind::Prompt && !texts_.isEmpty()) {
+        reply.text = texts_.takeFirst();
+        reply.answer = Answer::Ok;
     } else {
         reply = replyFor(request, takeChoice());
     }

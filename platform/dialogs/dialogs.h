@@ -89,9 +89,9 @@ Service& qtService();
 // What a scripted dialog is told to press. First column (Ok, Yes) and
 // second column (No, Cancel) mean, per kind: message OK, OK; yesno Yes, No;
 // yesnocancel Yes, No (Cancel gives Cancel); yescancel Yes, Cancel; okcancel
-// OK, Cancel; prompt the default text, Cancel; open and save no file either
-// way (unless a file was queued with addFile); print OK with the defaults,
-// Cancel; error OK, OK.
+// OK, Cancel; prompt the default text, Cancel (unless a text was queued with
+// addText); open and save no file either way (unless a file was queued with
+// addFile); print OK with the defaults, Cancel; error OK, OK.
 enum class Choice { Ok, Yes, No, Cancel };
 
 std::optional<Choice> parseChoice(const QString& word);  // "ok", "yes", "no", "cancel"
@@ -112,6 +112,10 @@ public:
     // choice; files are used one per file dialog, in order. An empty name
     // stands for a dialog that is cancelled.
     void addFile(const QString& path) { files_.append(path); }
+    // The text the next prompt is answered with (OK), whatever the choice;
+    // texts are used one per prompt, in order. Without one, OK answers the
+    // prompt's default text.
+    void addText(const QString& text) { texts_.append(text); }
 
     Reply ask(const Request& request) override;
     // The next choice of the queue, as a dialog takes it (for what else the
@@ -129,6 +133,7 @@ public:
 private:
     QList<Choice> choices_;
     QList<QString> files_;
+    QList<QString> texts_;
     QList<Entry> transcript_;
 };
 

@@ -25,9 +25,16 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, QString* error) {
 
 bool WriteWholeFile(const QString& path, QByteArrayView bytes, QString* error) {
     QSaveFile f(path);
+    return WriteWholeFile(f, bytes, error);
+}
+
+bool WriteWholeFile(QSaveFile& f, QByteArrayView bytes, QString* error) {
+    // Nothing is committed unless every byte went out: the new file is
+    // dropped and the old one stays whole.
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), bytes.size()) != bytes.size() || !f.commit()) {
         if (error)
-            *error = QStringLiteral("Cannot create file \"%1\". %2").arg(path, f.errorString());
+            *error = QStringLiteral("Cannot create file \"%1\". %2").arg(f.fileName(), f.errorString());
+        f.cancelWriting();
         return false;
     }
     return true;

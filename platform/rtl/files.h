@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+class QSaveFile;
+
 namespace rtl {
 
 // The bytes of the file. False when it cannot be read; *error (when given)
@@ -16,5 +18,7 @@ bool ReadWholeFile(const QString& path, QByteArray& bytes, QString* error = null
 // old one only once complete, so a failure leaves the old file as it was.
 // False when it cannot be written; *error (when given) is then the message.
 bool WriteWholeFile(const QString& path, QByteArrayView bytes, QString* error = nullptr);
+// The same through a save file the caller made (named, not open yet).
+bool WriteWholeFile(QSaveFile& file, QByteArrayView bytes, QString* error = nullptr);
 
 } // namespace rtl

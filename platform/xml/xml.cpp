@@ -65,6 +65,21 @@ std::string_view Node::nameUtf8() const { return n_ ? std::string_view(wrap(n_).
 
 QString Node::value() const { return n_ ? fromUtf8(wrap(n_).value()) : QString(); }
 
+QString Node::contentText(TextRule rule) const {
+    const auto isText = [](const Node& n) { return n.kind() == NodeKind::Text || n.kind() == NodeKind::CData; };
+    if (rule == TextRule::FirstChild) {
+        const Node first = firstChild();
+        return first && isText(first) ? first.value() : QString();
+    }
+    if (isText(*this))
+        return value();
+    QString text;
+    for (const Node c : children())
+        if (isText(c))
+            text += c.value();
+    return text;
+}
+
 Attribute Node::firstAttribute() const {
     return n_ ? Attribute(wrap(n_).first_attribute().internal_object()) : Attribute();
 }

@@ -61,6 +61,12 @@ public:
     bool nameIs(std::string_view utf8) const { return nameUtf8() == utf8; }
     // Text of a text run, CDATA section, comment or document type; empty otherwise.
     QString value() const;
+    // The text an element holds, by one of two rules. Joined: its text and
+    // CDATA children joined (a text or CDATA node gives its own text).
+    // FirstChild: the text of its first child when that is text or CDATA,
+    // else empty (an element as first child gives nothing).
+    enum class TextRule { Joined, FirstChild };
+    QString contentText(TextRule rule) const;
 
     // Attributes, in document order.
     Attribute firstAttribute() const;

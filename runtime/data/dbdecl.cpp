@@ -75,15 +75,6 @@ int countNames(const QString& list) {
     return n;
 }
 
-// The statement text of a declaration: its first child when that is text
-// or CDATA; empty otherwise.
-QString statementText(xml::Node node) {
-    const xml::Node first = node.firstChild();
-    if (first && (first.kind() == xml::NodeKind::Text || first.kind() == xml::NodeKind::CData))
-        return first.value();
-    return {};
-}
-
 // Takes a dataset out of the registry and frees it (with its fields).
 void dropDataSet(TWap* wap, db::DataSet* ds) {
     const int i = wap->DataSets.indexOfObject(ds);
@@ -258,7 +249,7 @@ private:
         if (node_.nameIs("dbtable")) {
             ds_ = card_.CreateTable(name_, tableName_, indexName_, indexFieldNames_, readOnly_);
         } else {
-            const QString text = statementText(node_).trimmed();
+            const QString text = node_.contentText(xml::Node::TextRule::FirstChild).trimmed();
             const bool msStyle = node_.nameIs("msquery") || quote_;
             ds_ = card_.CreateQuery(msStyle ? card_.MSSQL(text) : card_.MySQL(text), name_, readOnly_);
         }
@@ -407,7 +398,7 @@ private:
             wap_->msg(QStringLiteral("lookup query without a name skipped"));
             return true;
         } else {
-            lds = card_.CreateQuery(card_.MySQL(statementText(child).trimmed()), lname, readOnly_);
+            lds = card_.CreateQuery(card_.MySQL(child.contentText(xml::Node::TextRule::FirstChild).trimmed()), lname, readOnly_);
         }
         if (!lds)
             return true;

@@ -313,6 +313,7 @@ void TWap::ShareServices(TWap& Other) const {
     Other.Printers = Printers;
     Other.Preview = Preview;
     Other.Web = Web;
+    Other.Registry = Registry;
 }
 
 // ---- the busy guard -------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "controls/controlbase.h"
 #include "platform/db/dataset.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/registry/registry.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/sheet/areaindex.h"
 #include "platform/strings/stringlist.h"
@@ -19,6 +20,7 @@
 #include "runtime/document/logsink.h"
 #include "runtime/data/positional.h"
 #include "runtime/reports/bands.h"
+#include "runtime/statements/handles.h"
 #include "runtime/windows/layout.h"
 #include "runtime/windows/textstyle.h"
 #include "runtime/windows/weblinks.h"
@@ -366,6 +368,25 @@ public:
     bool TextStatementRuns(xml::Node Node, QStringView Direction);
     void _call(xml::Node Node);
     void _invoke(xml::Node Node);
+    // The arguments of a method call, unassigned at the start of each
+    // statement.
+    static constexpr int kCallArgs = 10;
+    using TCallArgs = std::array<var::Variant, kCallArgs>;
+    // What a method runs on: a component the statement named (a dataset, a
+    // field), or one of a dataset's collections.
+    struct TCallTarget {
+        enum class Kind { Component, Fields, FieldDefs, Param, Params };
+        Kind kind = Kind::Component;
+        QObject* object = nullptr;  // the component, or the dataset of the collection
+    };
+    // The method dispatchers of call and invoke: the method of that name
+    // (upper-cased in ASCII) for the target's class, by the classes' order
+    // (fields, field definitions, blob field, dataset, parameter,
+    // parameters). Result keeps what it holds unless the method answers; an
+    // unknown class or method does nothing. Object results are handles
+    // (TWap::Handles). The dataset layer's errors raise.
+    void CallMethod(const TCallTarget& Target, QStringView Method, TCallArgs& Args, var::Variant& Result);
+    void InvokeMethod(const TCallTarget& Target, QStringView Method, TCallArgs& Args, var::Variant& Result);
     void _alert(xml::Node Node);
     void _sleep(xml::Node Node);
     void _prompt(xml::Node Node);
@@ -732,8 +753,12 @@ public:
     // The browser and the fetch of web pages, the update check and the decks
     // that menus open.
     weblinks::Services Web = weblinks::Services::real();
+    // The values decks keep between runs (getreg, setreg).
+    registry::Store* Registry = &registry::userStore();
     // Gives a document opened from this one the same services.
     void ShareServices(TWap& Other) const;
+    // The object references method calls handed out in this run.
+    THandleTable Handles;
 
     // ---- properties' fields --------------------------------------------------
     std::unique_ptr<TDeck> FDeck;

@@ -11,24 +11,8 @@
 #include <QLabel>
 #include <QPalette>
 
-namespace {
-
-// The text of a text node, or of an element's text children; empty when
-// it has none.
-QString nodeText(xml::Node Node) {
-    if (Node.kind() == xml::NodeKind::Text || Node.kind() == xml::NodeKind::CData)
-        return Node.value();
-    QString text;
-    for (xml::Node c : Node.children())
-        if (c.kind() == xml::NodeKind::Text || c.kind() == xml::NodeKind::CData)
-            text += c.value();
-    return text;
-}
-
-} // namespace
-
 void TCard::_label(xml::Node Node) {
-    QString text = nodeText(Node);
+    QString text = Node.contentText(xml::Node::TextRule::Joined);
     if (text.isEmpty())
         return;
     QString name;

@@ -82,6 +82,22 @@ TEST(ScriptedDialogs, QueuedFilesAnswerFileDialogsInOrderWithoutTakingAChoice) {
     EXPECT_EQ(s.transcript().size(), 6);
 }
 
+TEST(ScriptedDialogs, QueuedTextsAnswerPromptsInOrderWithoutTakingAChoice) {
+    dialogs::ScriptedService s({Choice::Cancel, Choice::Ok});
+    s.addText("typed");
+    s.addText("");
+    EXPECT_EQ(s.prompt("Name", "default"), std::optional<QString>("typed"));
+    EXPECT_EQ(s.prompt("Name", "default"), std::optional<QString>(""));  // an empty text is typed, not a cancel
+    EXPECT_EQ(s.prompt("Name", "default"), std::nullopt);  // the queue is used up: the first choice
+    EXPECT_EQ(s.prompt("Name", "default"), std::optional<QString>("default"));
+    EXPECT_EQ(s.transcript().size(), 4);
+
+    dialogs::ScriptedService other;
+    other.addText("typed");
+    EXPECT_EQ(other.openFile("Open"), QString());  // texts answer prompts only
+    EXPECT_EQ(other.prompt("Name", "default"), std::optional<QString>("typed"));
+}
+
 TEST(ScriptedDialogs, QueueIsUsedOnePerDialogAndTheLastRepeats) {
     dialogs::ScriptedService s({Choice::No, Choice::Cancel, Choice::Yes});
     QStringList seen;

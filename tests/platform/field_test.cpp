@@ -1,12 +1,15 @@
 // Field values: the kinds given to the evaluator, the platform's text forms
 // and the conversions of text assignment, with their error texts.
+#include "common/files.h"
 #include "common/qtprint.h"
+#include "platform/codepage/codepage.h"
 #include "common/tabledataset.h"
 #include "platform/db/datasource.h"
 #include "platform/rtl/formatsettings.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace db;
@@ -213,6 +216,32 @@ TEST(FieldClasses, ValuesFromTheEvaluatorKeepTheirMeaning) {
     EXPECT_EQ(ds.fieldByName("c")->data().toLongLong(), 15);
     EXPECT_DOUBLE_EQ(ds.fieldByName("d")->asDateTime(), kAug5);
     EXPECT_TRUE(ds.fieldByName("f")->isNull());
+}
+
+TEST(FieldClasses, FilesLoadAndSaveBlobBytesAndMemoTextInTheSystemCodePage) {
+    QTemporaryDir dir;
+    auto t = MemTable::make("m:m,o:o");
+    TableDataSet ds(t);
+    ds.open();
+    ds.append();
+    Field* memo = ds.fieldByName("m");
+    Field* blob = ds.fieldByName("o");
+
+    const QByteArray bytes = testsupport::awkwardBytes(3000);
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("in.bin"), bytes));
+    blob->loadFromFile(dir.filePath("in.bin"));
+    blob->saveToFile(dir.filePath("out.bin"));
+    EXPECT_EQ(testsupport::readFile(dir.filePath("out.bin")), bytes);
+
+    // "中文" and a line break in Big5.
+    const QByteArray big5("\xa4\xa4\xa4\xe5\r\n", 6);
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("in.txt"), big5));
+    ASSERT_TRUE(codepage::setSystemCodePage(950));
+    memo->loadFromFile(dir.filePath("in.txt"));
+    memo->saveToFile(dir.filePath("out.txt"));
+    codepage::setSystemCodePage(1252);
+    EXPECT_EQ(memo->asString(), QStringLiteral(u"中文\r\n"));
+    EXPECT_EQ(testsupport::readFile(dir.filePath("out.txt")), big5);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/rtl/files.h"
 
 #include <QDir>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -48,6 +49,46 @@ TEST(WholeFiles, WriteReplacesTheWholeFileOrSaysWhy) {
     EXPECT_TRUE(QFileInfo(dir.filePath("sub")).isDir());
     // nothing is left beside the files
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"a.txt"}));
+}
+
+// A save file whose device fails once a few KiB are written, as a full
+// disk does midway.
+class FailingSaveFile : public QSaveFile {
+public:
+    FailingSaveFile(const QString& name, qint64 limit) : QSaveFile(name), left_(limit) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override {
+        const qint64 n = std::min(size, left_);
+        if (n > 0 && QSaveFile::writeData(data, n) != n)
+            return -1;
+        left_ -= n;
+        if (n < size) {
+            setErrorString("No space left on device");
+            return -1;
+        }
+        return n;
+    }
+
+private:
+    qint64 left_;
+};
+
+TEST(WholeFiles, AWriteThatFailsMidwayLeavesTheOldFileWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("blob.bin");
+    const QByteArray old = testsupport::awkwardBytes(10000);
+    ASSERT_TRUE(testsupport::writeFile(path, old));
+    FailingSaveFile file(path, 4096);
+    QString error;
+    EXPECT_FALSE(rtl::WriteWholeFile(file, testsupport::awkwardBytes(64 * 1024), &error));
+    EXPECT_EQ(error, "Cannot create file \"" + path + "\". No space left on device");
+    EXPECT_EQ(testsupport::readFile(path), old);
+    EXPECT_EQ(testsupport::folderEntries(dir.path()), QStringList{"blob.bin"});  // no new file left behind
+
+    FailingSaveFile roomy(path, 1 << 20);
+    EXPECT_TRUE(rtl::WriteWholeFile(roomy, "new", &error));
+    EXPECT_EQ(testsupport::readFile(path), "new");
 }
 
 } // namespace

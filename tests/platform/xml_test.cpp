@@ -214,6 +214,32 @@ TEST(XmlNode, AttributesInDocumentOrderAbsentReadsNull) {
     EXPECT_EQ(card.attribute("id").value_or(""), "main");
 }
 
+TEST(XmlNode, ContentTextJoinsTheTextChildrenOrTakesTheFirst) {
+    const struct {
+        const char* xml;
+        const char* joined;
+        const char* first;
+    } cases[] = {
+        {"<e>  total  </e>", "  total  ", "  total  "},
+        {"<e>a<b>x</b>c</e>", "ac", "a"},
+        {"<e>a<![CDATA[<b>]]>c</e>", "a<b>c", "a"},
+        {"<e><b>x</b>c</e>", "c", ""},
+        {"<e><!--note-->c</e>", "c", ""},
+        {"<e/>", "", ""},
+    };
+    for (const auto& c : cases) {
+        xml::Document doc;
+        ASSERT_TRUE(doc.loadFromString(QString::fromUtf8(c.xml))) << c.xml;
+        const xml::Node e = doc.documentElement();
+        EXPECT_EQ(e.contentText(xml::Node::TextRule::Joined), QString::fromUtf8(c.joined)) << c.xml;
+        EXPECT_EQ(e.contentText(xml::Node::TextRule::FirstChild), QString::fromUtf8(c.first)) << c.xml;
+    }
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadFromString("<e>t</e>"));
+    const xml::Node text = doc.documentElement().firstChild();
+    EXPECT_EQ(text.contentText(xml::Node::TextRule::Joined), "t");  // a text node is its own text
+}
+
 TEST(XmlNode, AppendElementOnlyToAnElement) {
     xml::Document doc;
     ASSERT_TRUE(doc.loadFromString("<layout><site/><!--x--></layout>"));
