@@ -5,12 +5,12 @@
 //   and the call statement on its own, against db::DataSet::next;
 // - `<copy>` of 10,000 rows between two tables against append, fields
 //   assigned by name and post.
+#include "common/sqlitefile.h"
 #include "platform/db/connection.h"
 #include "platform/db/field.h"
 #include "platform/db/sqldataset.h"
 #include "runtime/document/mywap.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -36,14 +36,7 @@ struct Doc {
     TCard* card = nullptr;
 
     Doc() {
-        QFile f(dir.filePath("bench.db"));
-        f.open(QIODevice::WriteOnly);
-        f.close();
-        db::Connection::Settings s;
-        s.kind = db::Connection::Kind::Sqlite;
-        s.database = dir.filePath("bench.db");
-        conn = std::make_unique<db::Connection>(s);
-        conn->open();
+        conn = benchsupport::openNewSqliteFile(dir.filePath("bench.db"));
         conn->execute({"PRAGMA synchronous = OFF", {}});
         conn->execute({"CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(30), qty INTEGER)", {}});
         conn->execute({"CREATE TABLE src (id INTEGER PRIMARY KEY, name VARCHAR(30), qty INTEGER)", {}});

@@ -6,6 +6,7 @@
 // lookup list over 1,000 and over 100,000 lookup rows, which must cost about
 // the same since the list reads rows on demand. After the cases the program
 // prints the comparison figures, measured in the same run.
+#include "common/sqlitefile.h"
 #include "controls/DBEditDateTimePicker.h"
 #include "controls/myDBLookup.h"
 #include "controls/mydbctrls.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -27,14 +27,7 @@ constexpr int kRows = 100000;
 
 struct Fixture {
     Fixture() {
-        QFile f(dir.filePath("bench.db"));
-        f.open(QIODevice::WriteOnly);
-        f.close();
-        db::Connection::Settings s;
-        s.kind = db::Connection::Kind::Sqlite;
-        s.database = dir.filePath("bench.db");
-        conn = std::make_unique<db::Connection>(s);
-        conn->open();
+        conn = benchsupport::openNewSqliteFile(dir.filePath("bench.db"));
         conn->execute({"CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(30), qty INTEGER, "
                        "price REAL, ok BOOLEAN, born DATE, notes VARCHAR(80), code VARCHAR(10))", {}});
         conn->execute({"CREATE TABLE small (code VARCHAR(10) PRIMARY KEY, name VARCHAR(20))", {}});

@@ -3,6 +3,7 @@
 // (rows fetched per second, memory per row), scrolling end to end, Locate by
 // key with and without the key index, posting edits one by one, and a
 // detail table following its master's scroll.
+#include "common/sqlitefile.h"
 #include "platform/db/datasource.h"
 #include "platform/db/sqldataset.h"
 
@@ -30,14 +31,7 @@ struct Fixture {
     Fixture() {
         int argc = 0;
         if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, nullptr);
-        QFile f(dir.filePath("bench.db"));
-        f.open(QIODevice::WriteOnly);
-        f.close();
-        db::Connection::Settings s;
-        s.kind = db::Connection::Kind::Sqlite;
-        s.database = dir.filePath("bench.db");
-        conn = std::make_unique<db::Connection>(s);
-        conn->open();
+        conn = benchsupport::openNewSqliteFile(dir.filePath("bench.db"));
         conn->execute({"CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(30), qty INTEGER, "
                        "price REAL, born DATE)", {}});
         conn->begin();

@@ -14,6 +14,7 @@
 
 #include <QPointer>
 #include <QThread>
+#include <optional>
 #include <QWidget>
 
 namespace {
@@ -22,6 +23,22 @@ namespace {
 void setResult(TWap* wap, const QString& name, const var::Variant& value) {
     if (!name.isEmpty())
         wap->Evaluator->SetVar(name, value);
+}
+
+// The text of bug and alert once their guard (as written) passes: `message`,
+// replaced by the element's content with its values as SQL Server literals.
+std::optional<QString> guardedMessage(TCard& card, xml::Node node) {
+    QString message;
+    const QString guard = card.ReadAttributes(node, TCard::RawGuard, [&](std::string_view a, QString v) {
+        if (a == "message")
+            message = std::move(v);
+    });
+    if (!card.GuardPasses(guard))
+        return std::nullopt;
+    const QString content = node.contentText(xml::Node::TextRule::Joined);
+    if (!content.isEmpty())
+        message = card.MSSQL(content).text();
+    return message;
 }
 
 } // namespace
@@ -34,30 +51,15 @@ void TCard::_out(xml::Node Node) {
 }
 
 void TCard::_bug(xml::Node Node) {
-    QString message;
-    const QString guard = ReadAttributes(Node, RawGuard, [&](std::string_view a, QString v) {
-        if (a == "message")
-            message = std::move(v);
-    });
-    if (!GuardPasses(guard))
-        return;
-    const QString content = Node.contentText(xml::Node::TextRule::Joined);
-    if (!content.isEmpty())
-        message = MSSQL(content).text();
-    FWap->msg(message);
+    if (const std::optional<QString> message = guardedMessage(*this, Node))
+        FWap->msg(*message);
 }
 
 void TCard::_alert(xml::Node Node) {
-    QString message;
-    const QString guard = ReadAttributes(Node, RawGuard, [&](std::string_view a, QString v) {
-        if (a == "message")
-            message = std::move(v);
-    });
-    if (!GuardPasses(guard))
+    const std::optional<QString> text = guardedMessage(*this, Node);
+    if (!text)
         return;
-    const QString content = Node.contentText(xml::Node::TextRule::Joined);
-    if (!content.isEmpty())
-        message = MSSQL(content).text();
+    const QString& message = *text;
     if (FWap->FPlaform == TPlaform::Cli) {
         FWap->Dialogs->message(message, QString());
     } else {
