@@ -1,6 +1,6 @@
 // Positional import and export through decks over SQLite: text-file cards
-// whose import and export statements run over a declared table, checked by
-// reading the table or the file back.
+// whose report over a declared table imports or exports in its record band,
+// checked by reading the table or the file back.
 #include "textdoc.h"
 
 #include "platform/codepage/codepage.h"
@@ -192,7 +192,7 @@ TEST(TextImport, ItemsNeedAPositionOfOneOrMore) {
     doc.import(QStringLiteral("<dbtable name=\"t\" tablename=\"v\"/>"),
                QStringLiteral("<item field=\"tag\" pos=\"0\" size=\"3\"/><item field=\"n\" pos=\"4\" size=\"2\"/>"));
     EXPECT_EQ(doc.file.rows("SELECT tag, n FROM v"), QStringList({"|12"}));
-    EXPECT_EQ(doc.logLines(), QStringList({"000005=item tag: pos must be 1 or more"}));
+    EXPECT_EQ(doc.logLines(), QStringList({"000004=item tag: pos must be 1 or more"}));
 }
 
 TEST(TextImport, AnEngineQueryIsReadOnly) {
@@ -214,8 +214,9 @@ TEST(TextImport, WithoutAnOpenDatasetEveryLineIsConsumedAndNothingAdded) {
         const char* body;
         const char* html;
     } cases[] = {
+        // one pass per line, each logging under the import's line: once
         {"a report over a dataset that is not open",
-         R"x(<ext exp="CLOSE('t')"/><ext exp="REPORT('c','t')"/><while cnd="UNREAD &gt; 0"><import><item field="tag" pos="1" size="1"/></import></while>$(UNREAD))x",
+         R"x(<ext exp="CLOSE('t')"/><report dataset="t"><group><import><item field="tag" pos="1" size="1"/></import></group></report>$(UNREAD))x",
          "0"},
         {"an import before any report", R"x(<import><item field="tag" pos="1" size="1"/></import>$(UNREAD))x", "2"},
     };
@@ -234,35 +235,37 @@ TEST(TextImport, ImportAndExportOutsideTheirCardLogAndDoNothing) {
     const struct {
         const char* what;
         const char* attrs;
-        const char* statement;
-        const char* log;
+        const char* statement;  // the record band, on line 5, of a report over "t" (one row) on line 4
+        QStringList log;        // none given: nothing about import or export
         const char* unread;
     } cases[] = {
         {"import in a card on its own", R"(type="SUB")", "<import><item field=\"tag\" pos=\"1\" size=\"1\"/></import>",
-         "000004=import needs a card that reads a text file", "0"},
+         {"000005=import needs a card that reads a text file"}, "0"},
         {"export in a card on its own", R"(type="SUB")", "<export><item field=\"tag\" pos=\"1\" size=\"1\"/></export>",
-         "000004=export needs a card that writes a text file", "0"},
+         {"000005=export needs a card that writes a text file"}, "0"},
+        // the report walks the file's line, which nothing reads
         {"export in a reading card", R"(device="in.txt" io="I")",
          "<export><item field=\"tag\" pos=\"1\" size=\"1\"/></export>",
-         "000004=export needs a card that writes a text file", "1"},
+         {"000005=export needs a card that writes a text file", "000004=report stopped: the record band read no line"},
+         "1"},
         {"import in a writing card", R"(device="in.txt" io="O")",
          "<import><item field=\"tag\" pos=\"1\" size=\"1\"/></import>",
-         "000004=import needs a card that reads a text file", "0"},
-        {"a print card: nothing at all", R"(type="PRV")", "<import/><export/>", nullptr, nullptr},
+         {"000005=import needs a card that reads a text file"}, "0"},
+        {"a print card: nothing at all", R"(type="PRV")", "<import/><export/>", {}, nullptr},
     };
     for (const auto& c : cases) {
         TextDoc doc{QString::fromUtf8(kValues)};
         doc.file.exec("INSERT INTO v (tag) VALUES ('x')");
         ASSERT_TRUE(doc.write("in.txt", "a\r\n"));
-        doc.run(QStringLiteral("<dbtable name=\"t\" tablename=\"v\"/><ext exp=\"REPORT('c','t')\"/>\n") +
-                    u8(c.statement) + QStringLiteral("$(UNREAD)"),
+        doc.run(QStringLiteral("<dbtable name=\"t\" tablename=\"v\"/>\n<report dataset=\"t\"><group>\n") +
+                    u8(c.statement) + QStringLiteral("</group></report>$(UNREAD)"),
                 u8(c.attrs));
-        if (c.log) {
-            EXPECT_EQ(doc.logLines(), QStringList{u8(c.log)}) << c.what;
-            EXPECT_EQ(doc.wap->HTML.trimmed(), u8(c.unread)) << c.what;  // a reading card's line stays unread
-        } else {
+        if (c.log.isEmpty())
             EXPECT_FALSE(doc.log().contains("import") || doc.log().contains("export")) << doc.log().toStdString();
-        }
+        else
+            EXPECT_EQ(doc.logLines(), c.log) << c.what;
+        if (c.unread)
+            EXPECT_EQ(doc.wap->HTML.trimmed(), u8(c.unread)) << c.what;  // a reading card's line stays unread
         EXPECT_EQ(doc.file.rows("SELECT tag FROM v"), QStringList({"x"})) << c.what;
         // a writing card writes its own list, which is empty
         const QByteArray written = QByteArray(c.attrs).contains("io=\"O\"") ? QByteArray() : QByteArray("a\r\n");
@@ -270,18 +273,24 @@ TEST(TextImport, ImportAndExportOutsideTheirCardLogAndDoNothing) {
     }
 }
 
-TEST(TextImport, ACardRunFromAReadingCardsBandImportsTheNextLine) {
+TEST(TextImport, ACardRunFromAReadingCardsBandImportsFromTheSameLines) {
     TextDoc doc{QStringLiteral("CREATE TABLE k (tag VARCHAR(2), who VARCHAR(5))")};
+    // the card has no io of its own: its report reads the lines left
     doc.moreCards = QStringLiteral(
-        "<card id=\"sub\" type=\"SUB\"><ext exp=\"REPORT('sub','t')\"/>"
-        "<import><item field=\"tag\" pos=\"1\" size=\"2\"/><item field=\"who\" pos=\"3\" size=\"3\"/></import></card>\n");
-    ASSERT_TRUE(doc.write("in.txt", "l1\r\nl2\r\nl3\r\nl4\r\n"));
-    doc.run(QStringLiteral("<dbtable name=\"t\" tablename=\"k\"/><ext exp=\"REPORT('c','t')\"/>\n"
-                           "<while cnd=\"UNREAD &gt; 0\"><import><item field=\"tag\" pos=\"1\" size=\"2\"/></import>"
-                           "<ext exp=\"RUNCARD('sub')\"/></while>"),
+        "<card id=\"sub\" type=\"SUB\"><report dataset=\"t\"><group>"
+        "<import><item field=\"tag\" pos=\"1\" size=\"2\"/><item field=\"who\" pos=\"3\" size=\"3\"/></import>"
+        "</group></report>sub$(UNREAD);</card>\n");
+    ASSERT_TRUE(doc.write("in.txt", "l1c\r\nl2sub\r\nl3sub\r\nl4sub\r\n"));
+    doc.run(QStringLiteral("<dbtable name=\"t\" tablename=\"k\"/>\n"
+                           "<report dataset=\"t\"><group><import><item field=\"tag\" pos=\"1\" size=\"2\"/></import>"
+                           "<ext exp=\"RUNCARD('sub')\"/>c$(UNREAD);</group></report>"),
             QStringLiteral("device=\"in.txt\" io=\"I\""));
-    EXPECT_EQ(doc.file.rows("SELECT tag FROM k ORDER BY rowid"), QStringList({"l1", "l2", "l3", "l4"}))
+    EXPECT_EQ(doc.file.rows("SELECT tag, who FROM k ORDER BY rowid"),
+              QStringList({"l1|", "l2|sub", "l3|sub", "l4|sub"}))
         << doc.log().toStdString();
+    // the reading card's report ends with the lines: one pass, no stop
+    EXPECT_EQ(doc.wap->HTML.simplified(), "sub0;c0;");
+    EXPECT_EQ(doc.log(), QString());
 }
 
 namespace {
@@ -408,12 +417,12 @@ TEST(TextExport, ValuesByTheirFieldsType) {
         {"a date, in the short date format", "born) VALUES ('2014-04-05'", R"(field="born" pos="1" size="4")",
          "2014/04/05  ", ""},
         {"a memo with a line break", "memo) VALUES ('a' || char(13, 10) || 'b'", R"(field="memo" pos="2" size="1")",
-         " a  b       ", "000005=line breaks in memo written as blanks"},
+         " a  b       ", "000004=line breaks in memo written as blanks"},
         {"a character Big5 lacks", "name) VALUES ('a们b'", R"(field="name" pos="1" size="3")", "a?b         ",
-         "000005=characters of name that the code page cannot hold written as ?"},
+         "000004=characters of name that the code page cannot hold written as ?"},
         {"a missing field", "n) VALUES (1", R"(field="nosuch" pos="1" size="3")", "            ", ""},
         {"a position below 1", "n) VALUES (1", R"(field="n" pos="0" size="3")", "            ",
-         "000005=item n: pos must be 1 or more"},
+         "000004=item n: pos must be 1 or more"},
     };
     for (const auto& c : cases) {
         TextDoc doc{QString::fromUtf8(kValues)};
@@ -460,13 +469,13 @@ TEST(TextFiles, ACardRunInsideAnotherKeepsTheOuterCardsLines) {
     // the inner card reads its own file, in the system code page
     doc.moreCards = QStringLiteral(
         "<card id=\"inner\" device=\"in.txt\" io=\"I\"><dbtable name=\"d\" tablename=\"dst\"/>"
-        "<ext exp=\"REPORT('inner','d')\"/><while cnd=\"UNREAD &gt; 0\"><import><item field=\"s\" pos=\"1\" size=\"3\"/>"
-        "</import></while></card>\n");
+        "<report dataset=\"d\"><group><import><item field=\"s\" pos=\"1\" size=\"3\"/></import></group></report>"
+        "</card>\n");
     ASSERT_TRUE(doc.write("in.txt", hex("a4a4610d0a620d0a")));
-    doc.run(QStringLiteral("<dbtable name=\"t\" tablename=\"src\"/><ext exp=\"REPORT('c','t')\"/>\n"
-                           "<while cnd=\"MORE('t')\"><export><item field=\"n\" pos=\"1\" size=\"2\"/></export>"
+    doc.run(QStringLiteral("<dbtable name=\"t\" tablename=\"src\"/>\n"
+                           "<report dataset=\"t\"><group><export><item field=\"n\" pos=\"1\" size=\"2\"/></export>"
                            "<ext exp=\"RUNCARD('inner')\"/><export><item field=\"n\" pos=\"3\" size=\"2\"/></export>"
-                           "<ext exp=\"NEXT('t')\"/></while>"),
+                           "</group></report>"),
             QStringLiteral("device=\"out.txt\" io=\"O\" encoding=\"UTF8\""));
     EXPECT_EQ(doc.log(), QString());
     const QByteArray blanks(1022, ' ');
