@@ -7,7 +7,6 @@
 
 namespace decltest {
 
-inline QByteArray hex(const char* h) { return QByteArray::fromHex(h); }
 inline QString u8(const char* s) { return QString::fromUtf8(s); }
 
 // A deck over a table of its own folder: text-file cards find their files

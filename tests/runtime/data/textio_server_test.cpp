@@ -3,6 +3,7 @@
 // compared with their blanks, Big5 names stored exactly, 8-bit fields and the
 // masks of their pictures.
 #include "common/mariadb_server.h"
+#include "common/positionalfiles.h"
 #include "textdoc.h"
 
 #include "platform/codepage/codepage.h"
@@ -13,7 +14,7 @@
 namespace {
 
 using decltest::TextDoc;
-using decltest::hex;
+using positionalfiles::hex;
 using decltest::u8;
 
 struct Server {
