@@ -11,6 +11,7 @@
 // undeclared entities, "<" in attribute values and "]]>" in text), and keeps
 // the text it parsed, so that an element's source line can be answered later.
 #include <QByteArray>
+#include <QHashFunctions>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -52,6 +53,8 @@ public:
     bool isNull() const { return n_ == nullptr; }
     explicit operator bool() const { return n_ != nullptr; }
     bool operator==(const Node& o) const { return n_ == o.n_; }
+    // Handles of one node hash alike, so that a node can key a hash table.
+    friend size_t qHash(const Node& n, size_t seed = 0) noexcept { return ::qHash(n.n_, seed); }
 
     NodeKind kind() const;
     bool isElement() const { return kind() == NodeKind::Element; }

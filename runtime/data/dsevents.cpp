@@ -148,9 +148,8 @@ void TCard::DoPostError(db::DataSet& DataSet, const db::DatabaseError&, db::Data
 }
 
 void TCard::DoStateChange(db::DataSource&) {
-    const TWap::EventNesting nesting(FWap);
-    if (nesting.entered())
-        Go(QStringLiteral("@statechange"));
+    // Go counts the level of the block it runs.
+    Go(QStringLiteral("@statechange"));
 }
 
 bool TCard::WireDataSetEvent(db::DataSet& DataSet, QStringView Word) {

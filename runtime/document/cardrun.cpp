@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -43,7 +44,19 @@ bool TCard::Run(strings::StringList* Params) {
     FEventNames.clear();
     FFunNames.clear();
     FList.clear();
-    FParams = Params;
+    // The run reads a copy of its own: the caller's list goes when the call
+    // returns, and a window of the card may read it later. A run nested in
+    // another run of this card gives the outer run its list back.
+    std::optional<strings::StringList> outerParams;
+    if (FRunDepth > 0)
+        outerParams = std::move(FParams);
+    FParams = Params ? *Params : strings::StringList();
+    ++FRunDepth;
+    Finally params([&] {
+        --FRunDepth;
+        if (outerParams)
+            FParams = std::move(*outerParams);
+    });
     SrcPos = FWap->DataSources.count();
     LnkPos = FWap->DataSets.count();
     LupPos = FWap->Lup.count();

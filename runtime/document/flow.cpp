@@ -113,7 +113,7 @@ void TCard::_param(xml::Node Node) {
         else if (a == "value")
             kind = std::move(v);
     });
-    const QString p = FParams ? FParams->value(name) : QString();
+    const QString p = FParams.value(name);
     if (kind.isEmpty())
         FWap->Evaluator->SetVar(name, var::Variant(p));
     else if (kind == u"0")

@@ -113,6 +113,9 @@ void TWap::releaseList(strings::StringList& list, strings::StringList* sources) 
 }
 
 void TWap::loaded(bool ok, const xml::LoadError& error) {
+    // The elements numbered so far went with the old markup; the counter
+    // goes on, so no number is handed out twice.
+    FElementIds.clear();
     if (!ok)
         throw EDeckError(FFileName, error);
 }
@@ -281,6 +284,15 @@ void TWap::ShowError(const QString& Message) {
 }
 
 QString TWap::ErrorMessage(const std::exception& E) { return QString::fromUtf8(E.what()); }
+
+quint64 TWap::ElementId(xml::Node Node) {
+    auto it = FElementIds.constFind(Node);
+    if (it != FElementIds.constEnd())
+        return it.value();
+    const quint64 id = NextId();
+    FElementIds.insert(Node, id);
+    return id;
+}
 
 controls::Services TWap::ControlServices() {
     controls::Services s;

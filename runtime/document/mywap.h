@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFont>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -246,7 +247,9 @@ public:
     // ---- events ----------------------------------------------------------------
     // Runs the block registered under Key.
     void DoEvent(const QString& Key);
-    // The card's timer ticked: runs the card its `ontimer` names.
+    // The card's timer ticked: runs the card its `ontimer` names ("#" and a
+    // card of the deck), once: the timer stops first. Any other target, or
+    // an unknown card, does nothing and the timer goes on.
     void DoTimer();
     // The shared lookup source of a lookup specification ("sql;KEY;SELECT"
     // or "TABLE;FIELD;..."): made and opened on first use, then found by its
@@ -254,9 +257,47 @@ public:
     // without datasets ("DBX", logged); callers then leave the control
     // unbound.
     db::DataSource* MyLookup(const QString& Str);
-    // Navigation to "@name": runs the card's function block of that name; an
-    // unknown one shows its name followed by " not found".
+    // Navigation: "@name" runs the card's function block of that name,
+    // then, independently, "#name" runs the deck's card of that name with
+    // the parameters after "?" ("&"-separated name=expression pieces, each
+    // giving a line NAME=text of its value, upper-cased). An unknown block
+    // or card shows its name followed by " not found"; a target with
+    // neither mark does nothing. Each block and card run counts one level of
+    // the event nesting; beyond the limit the target does not run.
     void Go(const QString& Url);
+
+    // ---- control events ----------------------------------------------------------
+    // What the controls of the card's window call (Sender is the control).
+    // Input buttons, speed buttons and hyperlink labels: Go with the hint.
+    void DoClick(QObject* Sender);
+    // The `do` buttons: the block registered under the button's name.
+    virtual void BtnClick(QObject* Sender);
+    // Enter's character is swallowed.
+    void DoEditKeyPress(QObject* Sender, QChar& Key);
+    // Enter (Return or the keypad's) moves to the next control as Tab does;
+    // F4 repeats the field's value of the record an insert started from.
+    void DoEditKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    // The block of the control's name + "onenter".
+    void DoEditEnter(QObject* Sender);
+    // The variable named after the control takes the control's value when
+    // it differs, then the block of name + "onexit" runs.
+    void DoEditExit(QObject* Sender);
+    // Check boxes (not while is_click): a data check box's value into its
+    // variable, then the block of name + "onclick".
+    void DoEditClick(QObject* Sender);
+    // A lookup combo closed: a text that is not empty into its variable,
+    // then the block of name + "oncloseup".
+    void DoLookupComboCloseUp(QObject* Sender);
+    // The F4 step of edits and grids: a browsing dataset goes into edit
+    // state; a field at a position below 256 takes the Ole entry there (an
+    // entry never filled clears it) and true is answered; otherwise nothing
+    // is written and false answered. No focus moves here.
+    bool RepeatFieldValue(db::Field* field);
+    // A handler for a control's event member: it holds the card weakly
+    // and runs the member under the error rule of live windows.
+    controls::TNotifyEvent Handler(void (TCard::*Member)(QObject*));
+    controls::TKeyEvent Handler(void (TCard::*Member)(QObject*, int&, Qt::KeyboardModifiers));
+    controls::TKeyPressEvent Handler(void (TCard::*Member)(QObject*, QChar&));
 
     // Handlers of the datasets, fields and data sources the card declares.
     // They run the block registered under the component's name followed by
@@ -516,7 +557,11 @@ public:
     strings::StringList FEventNames;
     std::array<xml::Node, kTableSlots> FFunArray{};
     strings::StringList FFunNames;
-    strings::StringList* FParams = nullptr;  // the caller's
+    // The parameters of the run, copied from the caller's: a window that
+    // outlives the run still reads them, until the card's next run. A run
+    // nested in another run of the card puts the outer run's back.
+    strings::StringList FParams;
+    int FRunDepth = 0;
     strings::StringList FList;
     // The layout markers of the window (FControlList) and the pen of its
     // tag pass (XX, YY, DX, DY, SP, the field set, maxWidth, maxHeight, FW,
@@ -733,6 +778,13 @@ public:
     // shown once; the silent abort (db::AbortSignal) ends it without a word.
     // Nothing leaves. Answers whether the work ran to its end.
     bool RunEvent(const std::function<void()>& Work) noexcept;
+    // The number of an element of the document: run-unique and 64-bit,
+    // handed out in order of first request from 2^32 + 1 (above any name a
+    // deck writes, such as A1), the same for the element as long as the
+    // document lives. Default control names are "A" and this number.
+    quint64 ElementId(xml::Node Node);
+    // The next number of the same counter, for identities of their own.
+    quint64 NextId() { return FNextId++; }
     // What the controls of this run's windows call: the run's dialogs,
     // RunEvent for their event work, the evaluator's clock and beep, and the
     // log under the current line. Every tag hands it to the controls it makes.
@@ -932,4 +984,6 @@ private:
     QSet<QString> FServerPictures;  // file names WriteServerPicture wrote
     std::unique_ptr<printers::PrinterService> FSystemPrinters;
     int fCurrentLine = 0;
+    QHash<xml::Node, quint64> FElementIds;
+    quint64 FNextId = (quint64(1) << 32) + 1;
 };

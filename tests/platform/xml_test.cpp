@@ -1,6 +1,7 @@
 #include "platform/xml/xml.h"
 #include "platform/rtl/inputlimits.h"
 
+#include <QHash>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -272,6 +273,21 @@ TEST(XmlNode, ChildrenByIndexAndPosition) {
     EXPECT_EQ(doc.documentNode().indexInParent(), -1);
     EXPECT_EQ(w.child(2).parent(), w);
     EXPECT_TRUE(w.child(3).nameIs("b"));
+}
+
+// Two handles of one element key one entry; every element its own.
+TEST(XmlNode, HandlesOfOneNodeKeyOneHashEntry) {
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadFromString("<w><a/><a/><b/></w>"));
+    const xml::Node w = doc.documentElement();
+    QHash<xml::Node, int> seen;
+    for (xml::Node c : w.children())
+        seen.insert(c, c.indexInParent());
+    EXPECT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen.value(w.firstChild().nextSibling()), 1);
+    EXPECT_EQ(seen.value(w.child(2).previousSibling().previousSibling()), 0);
+    EXPECT_FALSE(seen.contains(w));
+    EXPECT_FALSE(seen.contains(xml::Node()));
 }
 
 struct LineCase {

@@ -242,7 +242,7 @@ TEST(CardWindowGui, RunningACardWhoseWindowIsOpenIsRefused) {
         again = card->Run(&params);
         EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(card->NEO, window);
-        EXPECT_NE(card->FParams, &params);  // nothing of the run was reset
+        EXPECT_TRUE(card->FParams.isEmpty());  // nothing of the run was reset
     };
     d.log.clear();
     EXPECT_TRUE(card->Run(nullptr));
