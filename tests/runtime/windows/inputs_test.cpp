@@ -1,4 +1,6 @@
-// Controls are bound by property name, as the input tags bind them.
+// The input and selection tags: controls by type, bound and unbound, their
+// sizes by the character rules, their events and what they hand their
+// variables; HTML output. Controls are bound by property name.
 #include "calc/mysys.h"
 #include "common/qtprint.h"
 #include "common/sqlite_file.h"
@@ -7,6 +9,7 @@
 #include "controls/HyperLabel.h"
 #include "controls/myDBLookup.h"
 #include "controls/mydbctrls.h"
+#include "controls/stdctrls.h"
 #include "platform/component/component.h"
 #include "platform/db/datasource.h"
 #include "runtime/cardfixture.h"
@@ -154,6 +157,505 @@ TEST(ControlBindingGui, AnNdiWindowWithALookupComboClosesCleanly) {
     EXPECT_TRUE(frameDoc.shown().isEmpty()) << frameDoc.shown().join('\n').toStdString();
     frame->close();
     flushDeletes();
+}
+
+// ---- the native tags, measured by a fake -------------------------------------------------
+
+// "0" is 8 by 16; every text is 8 per character and 16 high.
+struct FakeMeasurer : layout::TextMeasurer {
+    int textWidth(const QFont&, const QString& text) const override { return 8 * int(text.size()); }
+    int textHeight(const QFont&, const QString&) const override { return 16; }
+};
+
+// The session's date mask, as the Run command sets it.
+struct DateMask {
+    DateMask() { SessionList().setValue("EditMask", "!9999/99/99;1;"); }
+    ~DateMask() { SessionList().clear(); }
+};
+
+// Card "c" of a deck, built on a window that stays up after the run (no
+// modal loop), measured by the fake, with a bold 17-point label font that
+// tells bound controls (label font) from unbound ones (the window's). Table
+// T (id, nm, born, notes, ok, qty, pic) is open on one row.
+struct InputDoc : cardtest::Doc {
+    DateMask mask;
+    FakeMeasurer measurer;
+    std::shared_ptr<qktest::MemTable> rows = [] {
+        auto t = qktest::MemTable::make("id:i,nm:s20,born:d,notes:m,ok:s1,qty:i,pic:o");
+        t->defs[6].type = db::FieldType::Graphic;
+        t->add({1, "Ann", QVariant(), "first", "T", 5, QVariant()});
+        return t;
+    }();
+    qktest::TableDataSet ds{rows};
+    TCard* card = nullptr;
+
+    InputDoc() {
+        windows.answer = RunHost::Close::Ok;
+        wap.FontName = QStringLiteral("DejaVu Sans");
+        wap.FontSize = 10;
+        ds.open();
+        wap.DataSets.addObject(QStringLiteral("T"), &ds);
+    }
+    ~InputDoc() {
+        if (card)
+            card->FreeWindow();
+        if (const int i = wap.DataSets.indexOfObject(&ds); i >= 0)
+            wap.DataSets.remove(i);
+    }
+    // Loads a deck of card "c" with BODY and makes the card, not run.
+    TCard* make(const QString& body, const QString& attrs = QStringLiteral("title=\"W\"")) {
+        load(cardtest::deck(body, attrs));
+        card = wap.FDeck->Add(QStringLiteral("c"));
+        for (xml::Node n : wap.XML.documentElement().children())
+            if (n.isElement())
+                card->LoadTag(n);
+        card->Measurer = &measurer;
+        card->SetMyStyle(QStringLiteral("XDI"));
+        TFont label = card->Font();
+        label.setBold(true);
+        label.setPointSize(17);
+        card->SetLabelFont(label);
+        return card;
+    }
+    TCard* run(const QString& body) {
+        make(body);
+        card->Run(nullptr);
+        return card;
+    }
+    template <class C = QWidget>
+    C* control(const QString& name) const {
+        return card->NEO ? card->NEO->findChild<C*>(name) : nullptr;
+    }
+    QStringList markers() const { return card->Pen.markers.lines(); }
+    // The markers of one line holding only the controls, each of its width.
+    static QStringList line(std::initializer_list<std::pair<QWidget*, int>> controls) {
+        int height = 0, width = 0;
+        for (const auto& [w, cw] : controls) {
+            height = std::max(height, w->height());
+            width += cw;
+        }
+        QStringList out{QStringLiteral("SP=%1").arg(qint64(height) * 10000 + width)};
+        for (size_t i = 0; i < controls.size(); ++i)
+            out << QStringLiteral("INPUT=");
+        return out;
+    }
+    var::Variant var(const char* name) { return ev().GetVar(QString::fromUtf8(name)); }
+    bool hasVar(const QString& name) { return ev().FindIdent(name) >= 0; }
+};
+
+QString bound(const QString& inputs) {
+    return "<datasource name=\"s\" dataset=\"T\">" + inputs + "</datasource>";
+}
+
+bool labelFont(const QWidget* w) { return w->font().bold() && w->font().pointSize() == 17; }
+bool windowFont(const QWidget* w) {
+    return !w->font().bold() && w->font().pointSize() == w->window()->font().pointSize();
+}
+TColor colorOf(QWidget* w) { return controls::ControlBase::of(w)->color(); }
+QString hintOf(QWidget* w) { return controls::ControlBase::of(w)->hint(); }
+
+struct TagCase {
+    const char* what;
+    QString body;
+    std::function<void(InputDoc&)> check;
+};
+
+void runCases(const std::vector<TagCase>& cases) {
+    for (const TagCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        InputDoc d;
+        d.run(c.body);
+        ASSERT_NE(d.card->NEO, nullptr);
+        c.check(d);
+    }
+}
+
+TEST(InputTagGui, UnboundInputsByType) {
+    runCases({
+        {"edit: the variable before the edit shows it", "<input name=\"qty\" value=\"5\"/>",
+         [](InputDoc& d) {
+             auto* e = d.control<controls::TEdit>("qty");
+             ASSERT_NE(e, nullptr);
+             EXPECT_EQ(d.var("QTY").type(), var::varUString);
+             EXPECT_EQ(d.var("QTY").toString(), "5");
+             EXPECT_EQ(e->text(), "5");
+             EXPECT_EQ(e->width(), 121);
+             EXPECT_EQ(e->focusPolicy(), Qt::StrongFocus);
+             EXPECT_TRUE(windowFont(e));
+             EXPECT_EQ(colorOf(e), clWindow);
+             EXPECT_EQ(d.markers(), InputDoc::line({{e, 121}}));
+         }},
+        {"edit of size 10; readonly and color do nothing unbound",
+         "<input name=\"e\" size=\"10\" readonly=\"\" color=\"#FF0000\" type=\"text\"/>",
+         [](InputDoc& d) {
+             auto* e = d.control<controls::TEdit>("e");
+             ASSERT_NE(e, nullptr);
+             EXPECT_EQ(e->width(), 86);
+             EXPECT_FALSE(e->isReadOnly());
+             EXPECT_EQ(colorOf(e), clWindow);
+             EXPECT_EQ(e->echoMode(), QLineEdit::Normal);
+         }},
+        {"password: masked", "<input name=\"pw\" type=\"password\" value=\"s3\"/>",
+         [](InputDoc& d) {
+             auto* e = d.control<controls::TEdit>("pw");
+             ASSERT_NE(e, nullptr);
+             EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+             EXPECT_EQ(e->text(), "s3");
+         }},
+        {"onenter: the hint and the enter handler", "<input name=\"e\" onenter=\"#next\"/>",
+         [](InputDoc& d) {
+             auto* e = d.control<controls::TEdit>("e");
+             ASSERT_NE(e, nullptr);
+             EXPECT_EQ(hintOf(e), "#next");
+             EXPECT_TRUE(bool(e->OnEnter));
+             EXPECT_TRUE(bool(e->OnExit));
+             EXPECT_TRUE(e->toolTip().isEmpty());
+         }},
+        {"memo of 3 rows and 20 columns; its text the element's", "<textarea name=\"m\" rows=\"3\" cols=\"20\" "
+                                                                  "readonly=\"\" value=\"v\">Some $text</textarea>",
+         [](InputDoc& d) {
+             auto* m = d.control<controls::TMemo>("m");
+             ASSERT_NE(m, nullptr);
+             EXPECT_EQ(m->size(), QSize(166, 48));
+             EXPECT_EQ(m->Text(), "Some $text");
+             EXPECT_TRUE(m->isReadOnly());
+             EXPECT_EQ(m->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+             EXPECT_EQ(d.var("M").toString(), "v");
+             EXPECT_EQ(d.markers(), InputDoc::line({{m, 166}}));
+         }},
+        {"memo: size comes before rows unbound; no text child", "<input name=\"m\" type=\"memo\" size=\"10\" "
+                                                                "rows=\"2\"><onevent type=\"x\"/></input>",
+         [](InputDoc& d) {
+             auto* m = d.control<controls::TMemo>("m");
+             ASSERT_NE(m, nullptr);
+             EXPECT_EQ(m->width(), 86);
+             EXPECT_EQ(m->height(), 89);
+             EXPECT_EQ(m->Text(), "");
+             EXPECT_EQ(d.card->FindEvent("mx"), xml::Node());   // a memo's children are not walked
+         }},
+        {"check box with a title, checked", "<input name=\"ok\" type=\"checkbox\" value=\"Y\" title=\"Yes\" checked=\"\"/>",
+         [](InputDoc& d) {
+             auto* b = d.control<controls::TCheckBox>("ok");
+             ASSERT_NE(b, nullptr);
+             EXPECT_EQ(b->caption(), "Yes");
+             EXPECT_TRUE(b->Checked());
+             EXPECT_FALSE(b->allowGrayed());
+             EXPECT_EQ(hintOf(b), "Y");
+             EXPECT_EQ(d.var("OK").toString(), "Y");
+             EXPECT_EQ(b->width(), (24 / 8 + 2) * 8 + 6);
+             EXPECT_EQ(colorOf(b), clBtnFace);
+             EXPECT_TRUE(bool(b->OnKeyDown) && bool(b->OnKeyPress) && bool(b->OnExit));
+             EXPECT_FALSE(bool(b->OnClick));
+         }},
+        {"check box without a title, not checked: 14 wide, an empty variable",
+         "<input name=\"ok\" type=\"checkbox\" value=\"Y\" size=\"30\"/>",
+         [](InputDoc& d) {
+             auto* b = d.control<controls::TCheckBox>("ok");
+             ASSERT_NE(b, nullptr);
+             EXPECT_EQ(b->width(), 14);
+             EXPECT_FALSE(b->Checked());
+             EXPECT_EQ(d.var("OK").type(), var::varUString);
+             EXPECT_EQ(d.var("OK").toString(), "");
+         }},
+        {"button: the caption's width + 20, no tab stop, its target in the hint",
+         "<input type=\"button\" value=\"OK\" onclick=\"#next\"/>",
+         [](InputDoc& d) {
+             auto buttons = d.card->NEO->findChildren<controls::TButton*>();
+             ASSERT_EQ(buttons.size(), 1);
+             controls::TButton* b = buttons[0];
+             EXPECT_EQ(b->caption(), "OK");
+             EXPECT_EQ(b->width(), 16 + 20);
+             EXPECT_EQ(b->focusPolicy(), Qt::ClickFocus);
+             EXPECT_EQ(hintOf(b), "#next");
+             EXPECT_TRUE(bool(b->OnClick));
+             EXPECT_TRUE(b->objectName().startsWith('A'));
+             EXPECT_EQ(d.var(b->objectName().toUtf8().constData()).toString(), "OK");
+         }},
+        {"speed button: no name, no focus, the value's length + 2", "<input type=\"speedbutton\" value=\"S1\" name=\"sb\"/>"
+                                                                   "<input type=\"speedbutton\"/>",
+         [](InputDoc& d) {
+             auto speeds = d.card->NEO->findChildren<controls::TSpeedButton*>();
+             ASSERT_EQ(speeds.size(), 2);
+             EXPECT_EQ(speeds[0]->objectName(), "");
+             EXPECT_EQ(speeds[0]->caption(), "S1");
+             EXPECT_EQ(speeds[0]->width(), 4 * 8 + 6);
+             EXPECT_EQ(speeds[0]->focusPolicy(), Qt::NoFocus);
+             EXPECT_EQ(speeds[1]->width(), 23);
+             EXPECT_FALSE(bool(speeds[0]->OnClick));
+             EXPECT_EQ(d.var("SB").toString(), "S1");
+             EXPECT_EQ(d.markers(), InputDoc::line({{speeds[0], 38}, {speeds[1], 23}}));
+         }},
+        {"date of size 0: 14 characters under the session's mask", "<input name=\"d\" type=\"date\" value=\"2014/08/05\" "
+                                                                   "onenter=\"\"/>",
+         [](InputDoc& d) {
+             auto* e = d.control<controls::TMaskEdit>("d");
+             ASSERT_NE(e, nullptr);
+             EXPECT_EQ(e->width(), 118);
+             EXPECT_EQ(e->editMask(), "!9999/99/99;1;");
+             EXPECT_EQ(e->Text(), "2014/08/05");
+             EXPECT_TRUE(bool(e->OnEnter) && bool(e->OnExit) && bool(e->OnKeyDown));
+         }},
+        {"file: no control, no marker, its variable set", "<input type=\"file\" name=\"f\" value=\"x\"/>",
+         [](InputDoc& d) {
+             EXPECT_EQ(d.control("f"), nullptr);
+             EXPECT_TRUE(d.markers().isEmpty());
+             EXPECT_EQ(d.var("F").toString(), "x");
+         }},
+        {"color does nothing unbound", "<input name=\"b\" type=\"checkbox\" color=\"#FF0000\"/>",
+         [](InputDoc& d) { EXPECT_EQ(colorOf(d.control("b")), clBtnFace); }},
+    });
+}
+
+TEST(InputTagGui, BoundInputsByType) {
+    runCases({
+        {"edit on a string field: the field's size, MaxLength, the label font", bound("<input name=\"e\" field=\"nm\"/>"),
+         [](InputDoc& d) {
+             auto* e = d.control<controls::TDBEdit>("e");
+             ASSERT_NE(e, nullptr);
+             EXPECT_EQ(e->width(), 20 * 8 + 6);
+             EXPECT_EQ(e->maxLengthSetting(), 20);
+             EXPECT_EQ(e->field(), d.ds.fieldByName("nm"));
+             EXPECT_EQ(e->text(), "Ann");
+             EXPECT_TRUE(labelFont(e));
+             EXPECT_EQ(e->focusPolicy(), Qt::StrongFocus);
+             EXPECT_FALSE(d.hasVar("E"));
+             EXPECT_FALSE(bool(e->OnExit));
+             EXPECT_EQ(d.markers(), InputDoc::line({{e, 166}}));
+         }},
+        {"edit of size 10; an integer field keeps the control's width",
+         bound("<input name=\"a\" field=\"nm\" size=\"10\"/><input name=\"b\" field=\"qty\"/>"),
+         [](InputDoc& d) {
+             EXPECT_EQ(d.control("a")->width(), 86);
+             EXPECT_EQ(d.control("b")->width(), 121);
+         }},
+        {"readonly: the read-only colour, no tab stop", bound("<input name=\"e\" field=\"nm\" readonly=\"no\"/>"),
+         [](InputDoc& d) {
+             auto* e = d.control<controls::TDBEdit>("e");
+             EXPECT_TRUE(e->readOnly());
+             EXPECT_EQ(colorOf(e), TColor(0xC0C0C0));
+             EXPECT_EQ(e->focusPolicy(), Qt::ClickFocus);
+         }},
+        {"color", bound("<input name=\"e\" field=\"nm\" color=\"#FF8000\"/>"),
+         [](InputDoc& d) { EXPECT_EQ(colorOf(d.control("e")), TColor(0x0080FF)); }},
+        {"date field: a date edit of 14 characters", bound("<input name=\"b\" field=\"born\"/>"),
+         [](InputDoc& d) {
+             auto* e = d.control<controls::TDateTimePickerDBEdit>("b");
+             ASSERT_NE(e, nullptr);
+             EXPECT_EQ(e->width(), 118);
+             EXPECT_TRUE(e->AutoApplyEditMask);
+             EXPECT_EQ(e->DefaultEditMask, "!9999/99/99;1;");
+             EXPECT_TRUE(bool(e->OnExit) && bool(e->OnKeyPress));
+         }},
+        {"a date field decides over type checkbox", bound("<input name=\"b\" field=\"born\" type=\"checkbox\"/>"),
+         [](InputDoc& d) {
+             EXPECT_NE(d.control<controls::TDateTimePickerDBEdit>("b"), nullptr);
+             EXPECT_EQ(d.control("b")->width(), 118);
+         }},
+        {"memo field: rows before size", bound("<input name=\"m\" field=\"notes\" rows=\"3\" cols=\"20\" size=\"5\" "
+                                               "readonly=\"\"/>"),
+         [](InputDoc& d) {
+             auto* m = d.control<controls::TDBMemo>("m");
+             ASSERT_NE(m, nullptr);
+             EXPECT_EQ(m->size(), QSize(166, 48));
+             EXPECT_EQ(hintOf(m), "m");
+             EXPECT_TRUE(m->readOnly());
+             EXPECT_EQ(colorOf(m), TColor(0xC0C0C0));
+         }},
+        {"check box T;F with a title", bound("<input name=\"b\" field=\"ok\" type=\"checkbox\" value=\"T;F\" "
+                                             "title=\"Paid\"/>"),
+         [](InputDoc& d) {
+             auto* b = d.control<controls::TDBCheckBox>("b");
+             ASSERT_NE(b, nullptr);
+             EXPECT_EQ(b->valueChecked(), "T");
+             EXPECT_EQ(b->valueUnchecked(), "F");
+             EXPECT_TRUE(b->Checked());
+             EXPECT_EQ(b->width(), (32 / 8 + 2) * 8 + 6);
+             EXPECT_TRUE(labelFont(b));
+         }},
+        {"check box with one value keeps the default unchecked value",
+         bound("<input name=\"b\" field=\"ok\" type=\"checkbox\" value=\"T\"/>"),
+         [](InputDoc& d) {
+             auto* b = d.control<controls::TDBCheckBox>("b");
+             EXPECT_EQ(b->valueChecked(), "T");
+             EXPECT_EQ(b->valueUnchecked(), "False");
+             EXPECT_EQ(b->width(), 14);
+         }},
+        {"a graphic field places nothing yet", bound("<input name=\"p\" field=\"pic\" type=\"text\"/>"),
+         [](InputDoc& d) {
+             EXPECT_EQ(d.control("p"), nullptr);
+             EXPECT_TRUE(d.markers().isEmpty());
+             EXPECT_TRUE(d.log.lines().isEmpty());
+         }},
+        {"file: the field is looked up, nothing placed", bound("<input name=\"f\" field=\"nm\" type=\"file\"/>x"),
+         [](InputDoc& d) {
+             EXPECT_EQ(d.control("f"), nullptr);
+             EXPECT_FALSE(d.markers().join(' ').contains("INPUT"));
+             EXPECT_FALSE(d.hasVar("F"));
+         }},
+        {"a button cannot take a field: made, left unplaced", bound("<input name=\"b\" field=\"nm\" type=\"button\" "
+                                                                    "value=\"Go\"/>"),
+         [](InputDoc& d) {
+             EXPECT_NE(d.control<controls::TButton>("b"), nullptr);
+             EXPECT_TRUE(d.markers().isEmpty());
+         }},
+    });
+}
+
+TEST(InputTagGui, ReadOnlyFieldsAndACardThatMayNotWrite) {
+    {
+        InputDoc d;
+        d.ds.fieldByName("nm")->readOnly = true;
+        d.run(bound("<input name=\"e\" field=\"nm\"/><select name=\"g\" field=\"nm\"><o value=\"Ann\">A</o></select>"));
+        for (const char* name : {"e", "g"}) {
+            EXPECT_EQ(colorOf(d.control(name)), TColor(0xC0C0C0)) << name;
+            EXPECT_FALSE(controls::ControlBase::of(d.control(name))->tabStop()) << name;
+        }
+    }
+    InputDoc d;
+    d.make(bound("<input name=\"e\" field=\"qty\"/>"))->Writable = false;
+    d.card->Run(nullptr);
+    EXPECT_TRUE(d.ds.fieldByName("qty")->readOnly);
+    EXPECT_EQ(colorOf(d.control("e")), TColor(0xC0C0C0));
+    EXPECT_EQ(d.control("e")->focusPolicy(), Qt::ClickFocus);
+}
+
+TEST(InputTagGui, ALookupWithoutADatabaseLeavesAnEmptyComboAndTheTagGoesOn) {
+    InputDoc d;
+    d.wap.FDriver = QStringLiteral("DBX");
+    d.make("\n<input name=\"c\" lookup=\"codes;code\" value=\"B\"/><input name=\"after\"/>");
+    d.card->Run(nullptr);
+    auto* c = d.control<controls::TDBLookupCombo>("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->lookupSource(), nullptr);
+    EXPECT_EQ(hintOf(c), "codes;code");
+    EXPECT_EQ(c->text(), "B");
+    EXPECT_EQ(c->dropDownCount(), 14);
+    EXPECT_EQ(c->dropDownWidth(), 0);
+    EXPECT_EQ(c->width(), 121);
+    EXPECT_TRUE(bool(c->OnExit) && bool(c->OnKeyDown) && bool(c->OnKeyPress));
+    EXPECT_NE(d.control("after"), nullptr);
+    EXPECT_EQ(d.log.lines(), QStringList({"000003=lookup unavailable without a database"}));
+}
+
+TEST(InputTagGui, AMissingFieldStopsTheBuildUnderTheElementsLine) {
+    InputDoc d;
+    d.make("\n" + bound("<input name=\"e\" field=\"nosuch\"/>") + "<input name=\"after\"/>");
+    EXPECT_FALSE(d.card->Run(nullptr));
+    EXPECT_TRUE(d.card->IsExit);
+    EXPECT_EQ(d.log.lines(), QStringList({"000003=Field not find: nosuch"}));
+    EXPECT_EQ(d.card->NEO, nullptr);
+    EXPECT_TRUE(d.windows.shown.isEmpty());
+    EXPECT_FALSE(d.hasVar("AFTER"));
+}
+
+TEST(InputTagGui, DefaultNamesAreTheElementsNumberOnEveryRun) {
+    InputDoc d;
+    d.make("<input name=\"A1\"/><input value=\"x\"/><input type=\"checkbox\"/>");
+    d.card->Run(nullptr);
+    auto edits = d.card->NEO->findChildren<controls::TEdit*>();
+    ASSERT_EQ(edits.size(), 2);
+    EXPECT_EQ(edits[0]->objectName(), "A1");
+    EXPECT_EQ(edits[1]->objectName(), "A4294967297");
+    EXPECT_EQ(d.var("A4294967297").toString(), "x");
+    EXPECT_NE(d.control<controls::TCheckBox>("A4294967298"), nullptr);
+    d.card->FreeWindow();
+    d.card->Run(nullptr);
+    ASSERT_NE(d.card->NEO, nullptr);
+    EXPECT_NE(d.control<controls::TEdit>("A4294967297"), nullptr);
+    EXPECT_NE(d.control<controls::TCheckBox>("A4294967298"), nullptr);
+    EXPECT_EQ(d.wap.NextId(), (quint64(1) << 32) + 3);
+}
+
+TEST(InputTagGui, SelectGroups) {
+    runCases({
+        {"unbound: the first value in the variable, the values in the hint",
+         "<select name=\"yn\" title=\"Q\" width=\"160\" height=\"60\" value=\"z\"><option value=\"1\">Yes</option>"
+         "<option value=\"$(1-1)\">No</option></select>",
+         [](InputDoc& d) {
+             auto* g = d.control<controls::TRadioGroup>("yn");
+             ASSERT_NE(g, nullptr);
+             EXPECT_EQ(g->items(), QStringList({"Yes", "No"}));
+             EXPECT_EQ(g->caption(), "Q");
+             EXPECT_EQ(hintOf(g), "1;0");
+             EXPECT_EQ(d.var("YN").toString(), "1");
+             EXPECT_EQ(g->itemIndex(), -1);
+             EXPECT_EQ(g->size(), QSize(160, 60));
+             EXPECT_EQ(g->columns(), 1);
+             EXPECT_TRUE(bool(g->OnExit));
+             EXPECT_EQ(d.markers(), InputDoc::line({{g, 160}}));
+         }},
+        {"without width and height: 0 by 0, nothing added to the line",
+         "<input name=\"a\"/><select name=\"s\"><option value=\"v\">A</option></select>",
+         [](InputDoc& d) {
+             QWidget* a = d.control("a");
+             auto* g = d.control<controls::TRadioGroup>("s");
+             ASSERT_NE(g, nullptr);
+             EXPECT_EQ(g->size(), QSize(0, 0));
+             EXPECT_EQ(d.var("S").toString(), "v");
+             EXPECT_EQ(d.markers(), InputDoc::line({{a, 121}, {g, 0}}));
+         }},
+        {"no option: no variable, an empty hint", "<select name=\"s\" width=\"50\" height=\"40\"/>",
+         [](InputDoc& d) {
+             auto* g = d.control<controls::TRadioGroup>("s");
+             ASSERT_NE(g, nullptr);
+             EXPECT_EQ(g->buttonCount(), 0);
+             EXPECT_EQ(hintOf(g), "");
+             EXPECT_FALSE(d.hasVar("S"));
+         }},
+        {"no name: no variable of an empty name", "<select><option value=\"1\">A</option></select>",
+         [](InputDoc& d) {
+             EXPECT_FALSE(d.hasVar(""));
+             EXPECT_EQ(d.card->NEO->findChildren<controls::TRadioGroup*>().size(), 1);
+         }},
+        {"bound: a missing value repeats the one before; columns per option",
+         bound("<select name=\"g\" field=\"ok\" width=\"100\" height=\"50\"><option value=\"T\">Yes</option>"
+               "<option>Also</option><option value=\"F\">No</option></select>"),
+         [](InputDoc& d) {
+             auto* g = d.control<controls::TDBRadioGroup>("g");
+             ASSERT_NE(g, nullptr);
+             EXPECT_EQ(g->values(), QStringList({"T", "T", "F"}));
+             EXPECT_EQ(g->columns(), 3);
+             EXPECT_EQ(g->itemIndex(), 0);   // the field's T
+             EXPECT_TRUE(labelFont(g));
+             EXPECT_FALSE(d.hasVar("G"));
+             EXPECT_EQ(d.markers(), InputDoc::line({{g, 100}}));
+         }},
+        {"bound on a missing field: nothing, no log, the card goes on",
+         bound("<select name=\"g\" field=\"nosuch\"><option value=\"1\">A</option></select><input name=\"after\"/>"),
+         [](InputDoc& d) {
+             EXPECT_EQ(d.control("g"), nullptr);
+             EXPECT_NE(d.control("after"), nullptr);
+             EXPECT_TRUE(d.log.lines().isEmpty());
+         }},
+    });
+    // Twenty options: sixteen columns at most.
+    QString options;
+    for (int i = 0; i < 20; ++i)
+        options += QStringLiteral("<option value=\"%1\">%1</option>").arg(i);
+    InputDoc d;
+    d.run(bound("<select name=\"g\" field=\"qty\" width=\"400\" height=\"80\">" + options + "</select>"));
+    auto* g = d.control<controls::TDBRadioGroup>("g");
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->columns(), 16);
+    EXPECT_EQ(g->buttonCount(), 20);
+    EXPECT_EQ(g->itemIndex(), 5);
+}
+
+TEST(InputTagGui, OnAnMdiFrameTheTagsAreLoggedAndNothingIsBuilt) {
+    InputDoc d;
+    d.make("\n<input name=\"e\" value=\"v\"/>\n<select name=\"s\"><option value=\"1\">A</option></select>\n"
+           "<textarea name=\"m\"/>",
+           "type=\"MDI\" title=\"F\"");
+    d.card->Run(nullptr);
+    auto* frame = qobject_cast<TMDIFrame*>(d.card->NEO);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->findChildren<controls::TEdit*>().isEmpty());
+    EXPECT_TRUE(frame->findChildren<controls::TRadioGroup*>().isEmpty());
+    EXPECT_EQ(d.log.lines(), QStringList({"000003=input ignored: the card has no window for controls",
+                                          "000004=select ignored: the card has no window for controls",
+                                          "000005=textarea ignored: the card has no window for controls"}));
+    EXPECT_EQ(d.var("E").toString(), "v");   // the unbound variable comes first
+    d.card->FreeWindow();
 }
 
 } // namespace
