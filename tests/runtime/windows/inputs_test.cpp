@@ -12,10 +12,16 @@
 #include "controls/stdctrls.h"
 #include "platform/component/component.h"
 #include "platform/db/datasource.h"
+#include "platform/sheet/workbook.h"
 #include "runtime/cardfixture.h"
 #include "runtime/windows/myfrm.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QSet>
 #include <QMdiArea>
+#include <QRadioButton>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTest>
@@ -24,6 +30,8 @@
 #include <memory>
 
 namespace {
+
+using cardtest::Doc;
 
 TEST(ControlBindingGui, DataSourceAndDataFieldByNameOnEveryDataControl) {
     auto table = qktest::MemTable::make("name:s20,code:s10");
@@ -656,6 +664,228 @@ TEST(InputTagGui, OnAnMdiFrameTheTagsAreLoggedAndNothingIsBuilt) {
                                           "000005=textarea ignored: the card has no window for controls"}));
     EXPECT_EQ(d.var("E").toString(), "v");   // the unbound variable comes first
     d.card->FreeWindow();
+}
+
+// ---- HTML and spreadsheet mode ------------------------------------------------------------
+
+TEST(InputTagHtml, InputAndTextareaAreEchoedOnceSelectGivesNothing) {
+    struct Case {
+        const char* what;
+        QString body;
+        QString html;
+        QString cell;  // A1 of a spreadsheet card
+    };
+    const Case cases[] = {
+        {"input: the attributes interpolated, in document order",
+         "<input name=\"q$n\" value=\"$(n*2)\" type=\"text\" field=\"x\"/>",
+         "<input name=\"q3\" value=\"6\" type=\"text\" field=\"x\"/>", ""},
+        // The text inside runs as any text of the card does, into a cell too.
+        {"textarea: its text between the tags", "<textarea name=\"m\" rows=\"2\">Hi $n</textarea>",
+         "<textarea name=\"m\" rows=\"2\">Hi 3</textarea>", "Hi 3"},
+        {"select and its options: nothing", "<select name=\"s$n\"><option value=\"$(1/0)\">A</option></select>", "",
+         ""},
+    };
+    for (const char* device : {"SUB", "XLS"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << device << ": " << c.what);
+            Doc doc;
+            doc.load("<wml>\n<card id=\"c\" type=\"SUB\"/>\n<card id=\"t\">" + c.body + "</card>\n</wml>");
+            doc.wap.Run();
+            doc.ev().SetVar("n", var::Variant(3));
+            TCard* t = doc.card("t");
+            sheet::Workbook book;
+            t->FDevice = QString::fromLatin1(device);
+            if (t->IsSheet())
+                doc.wap.Excelid = &book;
+            doc.wap.HTML.clear();
+            t->ParseBlock(t->MyTag);
+            doc.wap.Excelid = nullptr;
+            EXPECT_EQ(doc.wap.HTML, c.html);
+            // The element into the HTML only, never into cells; no variable, no log.
+            EXPECT_EQ(book.activeSheet().value(1, 1).text, t->IsSheet() ? c.cell : QString());
+            EXPECT_LT(doc.ev().FindIdent(u"Q3"), 0);
+            EXPECT_LT(doc.ev().FindIdent(u"M"), 0);
+            EXPECT_TRUE(doc.log.lines().isEmpty()) << doc.log.lines().join('\n').toStdString();
+        }
+    }
+}
+
+// ---- events the tags wire ------------------------------------------------------------------
+
+TEST(InputTagGui, OneventChildrenRegisterTheirKeyAndWireTheirEvent) {
+    InputDoc d;
+    d.wap.FDriver = QStringLiteral("DBX");  // the lookup opens nothing
+    d.run(bound("<input name=\"e\" field=\"nm\"><onevent type=\"onexit\"/><onevent type=\"on$('enter')\"/>"
+                "<other type=\"onexit\"/></input>") +
+          "<input name=\"c\" lookup=\"x;y\"><onevent type=\"oncloseup\"/></input>"
+          "<input name=\"b\" type=\"checkbox\"><onevent type=\"onclick\"/><onevent type=\"onexit\"/></input>"
+          "<input name=\"u\" type=\"date\"><onevent type=\"onexit\"/></input>");
+    EXPECT_EQ(d.card->EventNames().toStringList(),
+              QStringList({"eonexit", "eonenter", "concloseup", "bonclick", "bonexit"}));
+    auto* e = d.control<controls::TDBEdit>("e");
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(bool(e->OnExit) && bool(e->OnEnter));
+    auto* c = d.control<controls::TDBLookupCombo>("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(bool(c->OnCloseUp));
+    EXPECT_FALSE(bool(c->OnEnter));
+    auto* b = d.control<controls::TCheckBox>("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(bool(b->OnClick));
+    EXPECT_FALSE(d.card->is_click);   // the flag is only up while the tag binds
+    // A date input's children are not walked.
+    EXPECT_LT(d.card->EventNames().indexOf(u"uonexit"), 0);
+}
+
+// A check box's clicks: binding runs no block; a later change of record
+// that flips it does; an unbound one runs its block when the user clicks,
+// with no bound control after it.
+TEST(InputTagGui, CheckBoxClickBlocksRunForUsersAndRecordsNotForTheBinding) {
+    InputDoc d;
+    d.rows->add({2, "Bob", QVariant(), "", "F", 1, QVariant()});
+    d.ds.close();
+    d.ds.open();
+    d.make(bound("<input name=\"b\" field=\"ok\" type=\"checkbox\" value=\"T;F\"><onevent type=\"onclick\">"
+                 "<setvar name=\"clicks\" value=\"clicks + 1\"/></onevent></input>") +
+           "<input name=\"u\" type=\"checkbox\" value=\"Y\"><onevent type=\"onclick\">"
+           "<setvar name=\"uclicks\" value=\"uclicks + 1\"/></onevent></input>");
+    d.ev().SetVar("clicks", var::Variant(0));
+    d.ev().SetVar("uclicks", var::Variant(0));
+    d.card->Run(nullptr);
+    auto* b = d.control<controls::TDBCheckBox>("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->Checked());
+    EXPECT_EQ(d.var("CLICKS").toInt(), 0);
+    d.ds.next();
+    EXPECT_FALSE(b->Checked());
+    EXPECT_EQ(d.var("CLICKS").toInt(), 1);
+    EXPECT_EQ(d.var("B").toString(), "F");   // a data check box's click sets its variable
+    auto* u = d.control<controls::TCheckBox>("u");
+    ASSERT_NE(u, nullptr);
+    QTest::mouseClick(u, Qt::LeftButton, {}, QPoint(6, u->height() / 2));
+    EXPECT_TRUE(u->Checked());
+    EXPECT_EQ(d.var("UCLICKS").toInt(), 1);
+    EXPECT_EQ(d.var("U").toString(), "");   // a plain one's variable waits for its exit
+}
+
+// ---- bound inputs over a real table --------------------------------------------------------
+
+// InputDoc over an SQLite file with table people, one row.
+struct SqlInputDoc : InputDoc {
+    qktest::SqliteFile file;
+    SqlInputDoc() {
+        file.exec("CREATE TABLE people (id INTEGER PRIMARY KEY, name VARCHAR(20), nick VARCHAR(10), born DATETIME, "
+                  "paid VARCHAR(1), kind VARCHAR(2))");
+        file.exec("INSERT INTO people VALUES (1, 'Ann', 'an', '2014-08-05 10:30:00', 'T', 'B')");
+        wap.Connection = file.conn.get();
+    }
+    db::DataSet* people() { return card->GetTable("p"); }
+    bool show() {
+        auto* w = card->NEO;
+        QApplication::setActiveWindow(w);
+        return QTest::qWaitForWindowActive(w);
+    }
+};
+
+TEST(InputTagGui, OverSqliteTheDisplayLabelIsLookedUpFirst) {
+    SqlInputDoc d;
+    d.run("<dbtable name=\"p\" tablename=\"people\"><field fieldname=\"name\" displaylabel=\"Full\"/>"
+          "<field fieldname=\"nick\" displaylabel=\"name\"/><field fieldname=\"born\"/></dbtable>" +
+          bound("<input name=\"a\" field=\"Name\"/><input name=\"b\" field=\"Full\"/>"
+                "<input name=\"c\" field=\"born\" type=\"checkbox\"/>").replace("\"T\"", "\"p\""));
+    ASSERT_NE(d.card->NEO, nullptr) << d.log.lines().join('\n').toStdString();
+    auto* a = d.control<controls::TDBEdit>("a");
+    auto* b = d.control<controls::TDBEdit>("b");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->field()->fieldName(), "nick");
+    EXPECT_EQ(a->width(), 10 * 8 + 6);
+    EXPECT_EQ(a->text(), "an");
+    EXPECT_EQ(b->field()->fieldName(), "name");
+    auto* c = d.control<controls::TDateTimePickerDBEdit>("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->width(), 118);
+    EXPECT_TRUE(d.log.lines().isEmpty()) << d.log.lines().join('\n').toStdString();
+}
+
+TEST(InputTagGui, OverSqliteACheckBoxAndASelectWriteTheirValues) {
+    SqlInputDoc d;
+    d.run("<dbtable name=\"p\" tablename=\"people\"/>" +
+          bound("<input name=\"c\" field=\"paid\" type=\"checkbox\" value=\"T;F\"/>"
+                "<select name=\"g\" field=\"kind\" width=\"240\" height=\"60\"><option value=\"A\">a</option>"
+                "<option>as a</option><option value=\"B\">b</option></select><input name=\"e\" field=\"name\"/>")
+              .replace("\"T\"", "\"p\""));
+    ASSERT_NE(d.card->NEO, nullptr) << d.log.lines().join('\n').toStdString();
+    ASSERT_TRUE(d.show());
+    auto* c = d.control<controls::TDBCheckBox>("c");
+    auto* g = d.control<controls::TDBRadioGroup>("g");
+    auto* e = d.control<controls::TDBEdit>("e");
+    ASSERT_TRUE(c && g && e);
+    EXPECT_TRUE(c->Checked());
+    EXPECT_EQ(g->itemIndex(), 2);
+    const auto stored = [&](const char* column) {
+        return d.file.scalar(QStringLiteral("SELECT %1 FROM people WHERE id = 1").arg(QLatin1String(column))).toString();
+    };
+    for (const char* want : {"F", "T"}) {
+        c->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(c, Qt::Key_Space);
+        e->setFocus(Qt::TabFocusReason);
+        d.people()->post();
+        EXPECT_EQ(stored("paid"), want);
+    }
+    // The second option has no value of its own: it stores the first's.
+    for (const auto& [button, want] : {std::pair{1, "A"}, std::pair{2, "B"}, std::pair{0, "A"}}) {
+        QTest::mouseClick(g->button(button), Qt::LeftButton, {}, QPoint(4, g->button(button)->height() / 2));
+        e->setFocus(Qt::TabFocusReason);
+        d.people()->post();
+        EXPECT_EQ(stored("kind"), want) << button;
+    }
+    EXPECT_TRUE(d.log.lines().isEmpty()) << d.log.lines().join('\n').toStdString();
+}
+
+// ---- the window's picture --------------------------------------------------------------------
+
+int colourCount(const QImage& img) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            seen.insert(img.pixel(x, y));
+    return int(seen.size());
+}
+
+TEST(InputTagGui, AWindowOfEveryInputTypePaintsAtTheSizeOfItsLayout) {
+    InputDoc d;
+    d.make("<label>Edit</label><input name=\"e\" value=\"text\" size=\"12\"/><label>Password</label>"
+           "<input name=\"pw\" type=\"password\" value=\"secret\"/><br/>"
+           "<label>Date</label><input name=\"d\" type=\"date\" value=\"2014/08/05\"/>"
+           "<input name=\"ok\" type=\"checkbox\" title=\"Paid\" value=\"Y\" checked=\"\"/><br/>"
+           "<textarea name=\"m\" rows=\"3\" cols=\"24\">Two\nlines</textarea>"
+           "<select name=\"s\" title=\"Kind\" width=\"160\" height=\"70\"><option value=\"1\">One</option>"
+           "<option value=\"2\">Two</option></select><br/>"
+           "<input type=\"button\" value=\"Next\" onclick=\"#next\"/><input type=\"speedbutton\" value=\"...\"/>"
+           "<input type=\"file\" name=\"f\"/><br/>" +
+           bound("<label>Name</label><input name=\"bn\" field=\"nm\"/><input name=\"bb\" field=\"born\"/><br/>"
+                 "<input name=\"bok\" field=\"ok\" type=\"checkbox\" value=\"T;F\" title=\"Ok\"/>"
+                 "<input name=\"bnotes\" field=\"notes\" rows=\"2\" cols=\"16\"/>"
+                 "<select name=\"bs\" field=\"ok\" width=\"120\" height=\"50\"><option value=\"T\">T</option>"
+                 "<option value=\"F\">F</option></select><br/>"));
+    d.card->Measurer = &layout::qtTextMeasurer();
+    d.card->SetLabelFont(d.card->Font());
+    d.card->Run(nullptr);
+    auto* form = qobject_cast<TMyForm*>(d.card->NEO);
+    ASSERT_NE(form, nullptr) << d.log.lines().join('\n').toStdString();
+    QApplication::processEvents();
+    // The window is the size the layout gave: its panel holds every control.
+    const QRect panel = form->RecordPanel()->rect();
+    for (QWidget* w : form->RecordPanel()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (w->isVisible() && w->width() > 0)
+            EXPECT_TRUE(panel.contains(w->geometry())) << w->metaObject()->className() << " " << w->objectName().toStdString();
+    }
+    const QImage picture = form->grab().toImage();
+    EXPECT_EQ(picture.size(), form->size() * picture.devicePixelRatio());
+    EXPECT_GT(colourCount(picture), 20);
+    QDir().mkpath(QStringLiteral(QK_BINARY_DIR "/screenshots"));
+    picture.save(QStringLiteral(QK_BINARY_DIR "/screenshots/inputs.png"));
+    EXPECT_TRUE(d.log.lines().isEmpty()) << d.log.lines().join('\n').toStdString();
 }
 
 } // namespace
