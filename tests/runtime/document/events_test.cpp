@@ -390,6 +390,13 @@ TEST(ControlHandlersGui, WhatEachControlHandsItsVariableAndWhichBlockRuns) {
     }
     // While the tag binds a check box its clicks run nothing.
     HandlerDoc doc;
+    // Enter's character never reaches the control; others do.
+    for (const auto& [in, out] : {std::pair{QChar(u'\r'), QChar()}, std::pair{QChar(u'a'), QChar(u'a')},
+                                  std::pair{QChar(u'\n'), QChar(u'\n')}}) {
+        QChar key = in;
+        doc.c->DoEditKeyPress(nullptr, key);
+        EXPECT_EQ(key, out) << int(in.unicode());
+    }
     doc.on("xonclick");
     std::unique_ptr<QWidget> box(dbCheckBox(true)());
     doc.c->is_click = true;
