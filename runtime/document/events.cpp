@@ -291,23 +291,24 @@ void TCard::DoLookupComboCloseUp(QObject* Sender) {
     DoEvent(name + QStringLiteral("oncloseup"));
 }
 
-controls::TNotifyEvent TCard::Handler(void (TCard::*Member)(QObject*)) {
-    return [card = QPointer<TCard>(this), Member](QObject* Sender) {
+namespace {
+
+// The card's member as a control's event: the card held weakly, the work
+// under the error rule of live windows.
+template <class... Args>
+std::function<void(QObject*, Args...)> eventOf(TCard* card, void (TCard::*Member)(QObject*, Args...)) {
+    return [card = QPointer<TCard>(card), Member](QObject* Sender, Args... args) {
         if (card)
-            card->FWap->RunEvent([&] { (card->*Member)(Sender); });
+            card->FWap->RunEvent([&] { (card.data()->*Member)(Sender, args...); });
     };
 }
+
+} // namespace
+
+controls::TNotifyEvent TCard::Handler(void (TCard::*Member)(QObject*)) { return eventOf(this, Member); }
 
 controls::TKeyEvent TCard::Handler(void (TCard::*Member)(QObject*, int&, Qt::KeyboardModifiers)) {
-    return [card = QPointer<TCard>(this), Member](QObject* Sender, int& Key, Qt::KeyboardModifiers Shift) {
-        if (card)
-            card->FWap->RunEvent([&] { (card->*Member)(Sender, Key, Shift); });
-    };
+    return eventOf(this, Member);
 }
 
-controls::TKeyPressEvent TCard::Handler(void (TCard::*Member)(QObject*, QChar&)) {
-    return [card = QPointer<TCard>(this), Member](QObject* Sender, QChar& Key) {
-        if (card)
-            card->FWap->RunEvent([&] { (card->*Member)(Sender, Key); });
-    };
-}
+controls::TKeyPressEvent TCard::Handler(void (TCard::*Member)(QObject*, QChar&)) { return eventOf(this, Member); }

@@ -106,8 +106,8 @@ public:
     // Binds the card to its card or template element.
     void LoadTag(xml::Node Node);
     // Runs the card with the name=value parameters of its caller (null for
-    // the start card and timers); true only when a native window closed with
-    // OK. Resets the run state, reads the card's device and print attributes
+    // the start card and timers), read from a copy of its own (FParams);
+    // true only when a native window closed with OK. Resets the run state, reads the card's device and print attributes
     // and produces the output on the device; errors raised by a statement
     // unwind through it (a modal card's own datasets are closed all the same).
     bool Run(strings::StringList* Params);

@@ -226,10 +226,7 @@ TEST(QuietReadGui, FailuresGiveEmptyTextAndOneLogLineUntilARead) {
 // Each class's published names, written and read back by name in three
 // cases; names that differ from Qt's only in case are ours.
 TEST(PublishedPropertiesGui, RoundTripByNameInAnyCase) {
-    struct Prop {
-        const char* name;
-        QVariant value;
-    };
+    using ctltest::Prop;
     const QList<Prop> common = {
         {"Left", 7},          {"Top", 9},         {"Width", 150},      {"Hint", "a hint"},
         {"ShowHint", true},   {"Enabled", false}, {"Visible", false},  {"TabStop", false},
@@ -266,26 +263,8 @@ TEST(PublishedPropertiesGui, RoundTripByNameInAnyCase) {
          {{"Hyper", "#card2"}, {"HyperColor", int(clRed)},
           {"HyperStyle", int(FontObject::fsBold | FontObject::fsItalic)}, {"Caption", "Next"}}},
     };
-    auto same = [](const QVariant& got, const QVariant& want) {
-        if (want.typeId() == QMetaType::QStringList)
-            return got.toStringList() == want.toStringList();
-        if (want.typeId() == QMetaType::QString)
-            return got.toString() == want.toString();
-        return got.toLongLong() == want.toLongLong();
-    };
     for (const Case& c : cases) {
-        for (const Prop& p : common + c.own) {
-            const QString name = QString::fromUtf8(p.name);
-            for (const QString& spelled : {name, name.toLower(), name.toUpper()}) {
-                std::unique_ptr<QWidget> w(c.make());
-                SCOPED_TRACE(testing::Message() << c.cls << "." << spelled.toStdString());
-                EXPECT_STREQ(w->metaObject()->className(), (QByteArray("controls::") + c.cls).constData());
-                ASSERT_TRUE(component::writeProperty(w.get(), spelled, p.value));
-                QVariant back;
-                ASSERT_TRUE(component::readProperty(w.get(), spelled, &back));
-                EXPECT_TRUE(same(back, p.value)) << back.toString().toStdString();
-            }
-        }
+        ctltest::expectRoundTrips(c.cls, c.make, common + c.own);
         // Font is the font object, Qt's font property is not reached.
         std::unique_ptr<QWidget> w(c.make());
         for (const char16_t* spelled : {u"Font", u"font", u"FONT"}) {

@@ -7,11 +7,14 @@
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
 #include "platform/db/sqldataset.h"
+#include "platform/component/component.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,6 +79,36 @@ inline bool activate(QWidget* w) {
     const bool ok = QTest::qWaitForWindowActive(w);
     QApplication::processEvents();
     return ok;
+}
+
+// A published property and a value to write.
+struct Prop {
+    const char* name;
+    QVariant value;
+};
+
+// Each property written by its name as spelled, lower-cased and upper-cased,
+// on a new control of class cls each time, reads back as written.
+inline void expectRoundTrips(const char* cls, const std::function<QWidget*()>& make, const QList<Prop>& props) {
+    auto same = [](const QVariant& got, const QVariant& want) {
+        if (want.typeId() == QMetaType::QStringList)
+            return got.toStringList() == want.toStringList();
+        if (want.typeId() == QMetaType::QString)
+            return got.toString() == want.toString();
+        return got.toLongLong() == want.toLongLong();
+    };
+    for (const Prop& p : props) {
+        const QString name = QString::fromUtf8(p.name);
+        for (const QString& spelled : {name, name.toLower(), name.toUpper()}) {
+            std::unique_ptr<QWidget> w(make());
+            SCOPED_TRACE(testing::Message() << cls << "." << spelled.toStdString());
+            EXPECT_STREQ(w->metaObject()->className(), (QByteArray("controls::") + cls).constData());
+            ASSERT_TRUE(component::writeProperty(w.get(), spelled, p.value));
+            QVariant back;
+            ASSERT_TRUE(component::readProperty(w.get(), spelled, &back));
+            EXPECT_TRUE(same(back, p.value)) << back.toString().toStdString();
+        }
+    }
 }
 
 // Tables of an SQLite file, opened through db::Table, each with a data source.

@@ -20,10 +20,7 @@ using ctltest::Recorder;
 namespace {
 
 TEST(PlainControlsGui, PublishedNamesRoundTripInAnyCase) {
-    struct Prop {
-        const char* name;
-        QVariant value;
-    };
+    using ctltest::Prop;
     const QList<Prop> common = {
         {"Left", 7},        {"Top", 9},         {"Width", 150},     {"Height", 40},
         {"Hint", "#next"},  {"ShowHint", true}, {"Enabled", false}, {"Visible", false},
@@ -58,26 +55,8 @@ TEST(PlainControlsGui, PublishedNamesRoundTripInAnyCase) {
          {{"Items", QStringList{"Yes", "No", "Maybe"}}, {"ItemIndex", 1}, {"Columns", 3}, {"Caption", "Q"},
           {"TabStop", false}}},
     };
-    auto same = [](const QVariant& got, const QVariant& want) {
-        if (want.typeId() == QMetaType::QStringList)
-            return got.toStringList() == want.toStringList();
-        if (want.typeId() == QMetaType::QString)
-            return got.toString() == want.toString();
-        return got.toLongLong() == want.toLongLong();
-    };
     for (const Case& c : cases) {
-        for (const Prop& p : common + c.own) {
-            const QString name = QString::fromUtf8(p.name);
-            for (const QString& spelled : {name, name.toLower(), name.toUpper()}) {
-                std::unique_ptr<QWidget> w(c.make());
-                SCOPED_TRACE(testing::Message() << c.cls << "." << spelled.toStdString());
-                EXPECT_STREQ(w->metaObject()->className(), (QByteArray("controls::") + c.cls).constData());
-                ASSERT_TRUE(component::writeProperty(w.get(), spelled, p.value));
-                QVariant back;
-                ASSERT_TRUE(component::readProperty(w.get(), spelled, &back));
-                EXPECT_TRUE(same(back, p.value)) << back.toString().toStdString();
-            }
-        }
+        ctltest::expectRoundTrips(c.cls, c.make, common + c.own);
         std::unique_ptr<QWidget> w(c.make());
         QVariant font;
         ASSERT_TRUE(component::readProperty(w.get(), u"font", &font)) << c.cls;
