@@ -807,6 +807,48 @@ TEST(InputTagGui, OverSqliteTheDisplayLabelIsLookedUpFirst) {
     EXPECT_TRUE(d.log.lines().isEmpty()) << d.log.lines().join('\n').toStdString();
 }
 
+TEST(InputTagGui, OverSqliteALookupComboACalculatedFieldAndACardThatMayNotWrite) {
+    SqlInputDoc d;
+    d.file.exec("CREATE TABLE kinds (code VARCHAR(2) PRIMARY KEY, name VARCHAR(20))");
+    d.file.exec("INSERT INTO kinds VALUES ('A', 'Alpha')");
+    d.file.exec("INSERT INTO kinds VALUES ('B', 'Beta')");
+    d.make("<dbtable name=\"p\" tablename=\"people\"><field fieldname=\"id\"/><field fieldname=\"name\"/>"
+           "<field fieldname=\"kind\"/><field name=\"pcalc\" fieldname=\"calc\" type=\"string\" size=\"8\" "
+           "value=\"'x'\"/></dbtable>" +
+           bound("<input name=\"k\" field=\"kind\" lookup=\"kinds;code;name\" readonly=\"\"/>"
+                 "<input name=\"c\" field=\"calc\"/><input name=\"n\" field=\"name\"/>"
+                 "<select name=\"g\" field=\"nosuch\"><option value=\"1\">A</option></select>")
+               .replace("\"T\"", "\"p\""));
+    d.card->Writable = false;
+    d.card->Run(nullptr);
+    ASSERT_NE(d.card->NEO, nullptr) << d.log.lines().join('\n').toStdString();
+    auto* k = d.control<controls::TDBLookupCombo>("k");
+    ASSERT_NE(k, nullptr);
+    ASSERT_NE(k->lookupSource(), nullptr);
+    EXPECT_EQ(k->lookupField(), "code");
+    EXPECT_EQ(k->lookupDisplay(), "code;name");
+    EXPECT_EQ(k->dropDownCount(), 14);
+    // The lookup is a query, and SQLite gives the text columns of a query no
+    // length: each counts 255 characters.
+    EXPECT_EQ(k->dropDownWidth(), 8 * (255 + 255) + 30);
+    EXPECT_EQ(hintOf(k), "kinds;code;name");
+    EXPECT_TRUE(k->readOnly());
+    EXPECT_EQ(k->text(), "B");
+    EXPECT_EQ(k->width(), 2 * 8 + 6);
+    auto* c = d.control<controls::TDBEdit>("c");
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->text(), "x");
+    // Calculated, and every field of a card that may not write: read-only.
+    for (QWidget* w : {static_cast<QWidget*>(k), static_cast<QWidget*>(c), d.control("n")}) {
+        EXPECT_EQ(colorOf(w), TColor(0xC0C0C0)) << w->objectName().toStdString();
+        EXPECT_EQ(w->focusPolicy(), Qt::ClickFocus) << w->objectName().toStdString();
+    }
+    EXPECT_TRUE(d.people()->fieldByName("name")->readOnly);
+    // The group on a missing field is left out without a word.
+    EXPECT_EQ(d.control("g"), nullptr);
+    EXPECT_TRUE(d.log.lines().isEmpty()) << d.log.lines().join('\n').toStdString();
+}
+
 TEST(InputTagGui, OverSqliteACheckBoxAndASelectWriteTheirValues) {
     SqlInputDoc d;
     d.run("<dbtable name=\"p\" tablename=\"people\"/>" +
