@@ -44,6 +44,8 @@ bool TCard::Run(strings::StringList* Params) {
     FEventNames.clear();
     FFunNames.clear();
     FList.clear();
+    // A card run twice in one run shows its HTML buttons once.
+    BtnStr.clear();
     // The run reads a copy of its own: the caller's list goes when the call
     // returns, and a window of the card may read it later. A run nested in
     // another run of this card gives the outer run its list back.

@@ -381,6 +381,9 @@ public:
         int X = 0, Y = 0, Width = 0, Height = 0;
     };
     static TPictureFit FitPicture(double RangeWidth, double RangeHeight, int Width, int Height);
+    // The target a go or an anchor's go hands on: Href, then each field as
+    // "?" (the first) or "&", the name, "=" and the value.
+    static QString GoAddress(const QString& Href, const QList<QPair<QString, QString>>& Fields);
     void _input(xml::Node Node);
     void _select(xml::Node Node);
     void _dbgrid(xml::Node Node);
@@ -637,6 +640,10 @@ private:
     void HtmlImage(xml::Node Node);
     void ServerImage(xml::Node Node);
     void PlaceSheetPicture(const QByteArray& Bytes);
+    // The name and value of each postfield child, interpolated.
+    QList<QPair<QString, QString>> PostFields(xml::Node Node);
+    // A hyperlink label of the text, going to Target when clicked.
+    void PlaceLink(const QString& Text, const QString& Target, const char* Tag);
     // A log line of the menu tags, keyed by the element's own line.
     void MenuLog(xml::Node Node, const QString& Text);
     // Makes a menu item of this card's window (of the main menu itself when

@@ -5,7 +5,10 @@
 #include "calc/myexp.h"
 #include "calc/mysys.h"
 #include "controls/MyImage.h"
+#include "controls/HyperLabel.h"
 #include "controls/myWebImage.h"
+#include "controls/stdctrls.h"
+#include "platform/component/component.h"
 #include "platform/jpeg/jpeg.h"
 #include "platform/rtl/filename.h"
 #include "platform/rtl/strutils.h"
@@ -252,7 +255,161 @@ void TCard::_refresh(xml::Node Node) {
             _setvar(c);
 }
 
-void TCard::_a(xml::Node) {}
-void TCard::_anchor(xml::Node) {}
-void TCard::_do(xml::Node) {}
-void TCard::_go(xml::Node) {}
+// ---- commands and navigation -------------------------------------------------------------
+
+QString TCard::GoAddress(const QString& Href, const QList<QPair<QString, QString>>& Fields) {
+    QString url = Href;
+    for (qsizetype i = 0; i < Fields.size(); ++i)
+        url += (i == 0 ? u'?' : u'&') + Fields[i].first + u'=' + Fields[i].second;
+    return url;
+}
+
+QList<QPair<QString, QString>> TCard::PostFields(xml::Node Node) {
+    QList<QPair<QString, QString>> fields;
+    for (xml::Node c : Node.children()) {
+        if (!c.isElement() || !c.nameIs("postfield"))
+            continue;
+        QString name, value;
+        ReadAttributes(c, 0, [&](std::string_view a, QString v) {
+            if (a == "name")
+                name = std::move(v);
+            else if (a == "value")
+                value = std::move(v);
+        });
+        fields.append({name, value});
+    }
+    return fields;
+}
+
+void TCard::_go(xml::Node Node) {
+    QString href;
+    const QString guard = ReadAttributes(Node, RawGuard, [&](std::string_view a, QString v) {
+        if (a == "href")
+            href = std::move(v);
+    });
+    if (!GuardPasses(guard))
+        return;
+    Go(GoAddress(href, PostFields(Node)));
+}
+
+void TCard::PlaceLink(const QString& Text, const QString& Target, const char* Tag) {
+    if (!WindowTag(Tag))
+        return;
+    const int w = Measurer->textWidth(FLabelFont, Text);
+    auto* link = newControl<controls::THyperLabel>(NEO, RecordPanel, QString());
+    link->setServices(FWap->ControlServices());
+    SetControlFont(*link->fontObject(), FLabelFont);
+    link->setCaption(Text);
+    link->resize(w, Measurer->textHeight(FLabelFont, Text));
+    link->hyper = Target;
+    link->setHint(Target);
+    link->OnClick = Handler(&TCard::DoClick);
+    Pen.placeControl(layout::Kind::A, layout::widgetItem(link));
+}
+
+void TCard::_a(xml::Node Node) {
+    const xml::Node first = Node.firstChild();
+    if (!first)
+        return;
+    if (!IsNative()) {
+        ParseHTML(Node);
+        return;
+    }
+    QString href;
+    ReadAttributes(Node, 0, [&](std::string_view a, QString v) {
+        if (a == "href")
+            href = std::move(v);
+    });
+    // An element has no value of its own: its link text is empty.
+    PlaceLink(first.isElement() ? QString() : EV(first.value()), href, "a");
+}
+
+void TCard::_anchor(xml::Node Node) {
+    if (!IsNative())
+        return;
+    TakeLine(Node);
+    const int line = FWap->CurrentLine();
+    QString text, target;
+    for (xml::Node c : Node.children()) {
+        if (!c.isElement())
+            continue;
+        if (c.nameIs("lab")) {
+            for (xml::Node t : c.children())
+                if (t.kind() == xml::NodeKind::Text || t.kind() == xml::NodeKind::CData)
+                    text += t.value();
+        } else if (c.nameIs("go")) {
+            QString href;
+            ReadAttributes(c, 0, [&](std::string_view a, QString v) {
+                if (a == "href")
+                    href = std::move(v);
+                // method: read, no effect
+            });
+            target = GoAddress(href, PostFields(c));
+        }
+    }
+    FWap->SetCurrentLine(line);
+    PlaceLink(text, target, "anchor");
+}
+
+void TCard::_do(xml::Node Node) {
+    QString name, label, type;
+    ReadAttributes(Node, 0, [&](std::string_view a, QString v) {
+        if (a == "name") {
+            name = v;
+            label = std::move(v);
+        } else if (a == "label") {
+            label = std::move(v);
+        } else if (a == "type") {
+            type = std::move(v);
+        }
+    });
+    if (IsNative()) {
+        if (!WindowTag("do"))
+            return;
+        for (int n = 1; name.isEmpty(); ++n) {
+            const QString candidate = QStringLiteral("Button") + QString::number(n);
+            if (!component::findComponent(NEO, candidate))
+                name = candidate;
+        }
+        auto* button = newControl<controls::TButton>(NEO, ButtonPanel, name);
+        button->setServices(FWap->ControlServices());
+        button->setCaption(label);
+        button->setTabStop(false);
+        // The dialog frame's height (3) + 5.
+        button->setTop(8);
+        button->setWidth(Measurer->textWidth(FFont, label) + 20);
+        button->OnClick = Handler(&TCard::BtnClick);
+        FBtnList << button;
+        // A click runs the do element's children, whatever its type.
+        RegisterEvent(name, Node);
+        return;
+    }
+    if (!BtnStr.isEmpty())
+        BtnStr += QStringLiteral("&nbsp;");
+    const QString value = QStringLiteral(" value=\"") + label + u'"';
+    if (type == u"reset") {
+        BtnStr += QStringLiteral("<input type=\"reset\"") + value + u'>';
+    } else if (type == u"prev") {
+        BtnStr += QStringLiteral("<input type=\"button\"") + value + QStringLiteral(" onclick=\"history.back()\">");
+    } else if (type == u"accept") {
+        const int line = FWap->CurrentLine();
+        for (xml::Node c : Node.children()) {
+            if (!(c.isElement() && c.nameIs("go"))) {
+                ParseStatement(c);
+                continue;
+            }
+            QString target;
+            ReadAttributes(c, 0, [&](std::string_view a, QString v) {
+                if (a == "href")
+                    target = std::move(v);
+            });
+            FWap->SetCurrentLine(line);
+            const bool card = target.contains(u'#');
+            if (card)
+                target.remove(0, 1);
+            BtnStr += QStringLiteral("<input type=\"submit\"") + value + QStringLiteral(" onclick=\"") +
+                      (card ? QStringLiteral("card.value='") : QStringLiteral("document.form.action='")) + target +
+                      QStringLiteral("';document.form.submit();\">");
+        }
+    }
+}

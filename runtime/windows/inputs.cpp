@@ -10,6 +10,7 @@
 #include "calc/myexp.h"
 #include "calc/mysys.h"
 #include "controls/DBEditDateTimePicker.h"
+#include "controls/MyImage.h"
 #include "controls/myDBLookup.h"
 #include "controls/mydbctrls.h"
 #include "controls/stdctrls.h"
@@ -27,7 +28,7 @@ using namespace controls;
 struct InputAttributes {
     QString name, value, type, field, title, lookup, color, onclick, onenter;
     double size = 0;
-    int rows = 0, cols = 0;
+    int rows = 0, cols = 0, width = 0, height = 0;
     bool hasColor = false, readOnly = false, checked = false, hasOnclick = false, hasOnenter = false;
 };
 
@@ -109,6 +110,10 @@ void TCard::_input(xml::Node Node) {
             a.rows = rtl::StrToInt(v);
         else if (n == "cols")
             a.cols = rtl::StrToInt(v);
+        else if (n == "width")
+            a.width = rtl::StrToInt(v);
+        else if (n == "height")
+            a.height = rtl::StrToInt(v);
         else if (n == "onclick") {
             a.onclick = std::move(v);
             a.hasOnclick = true;
@@ -116,8 +121,7 @@ void TCard::_input(xml::Node Node) {
             a.onenter = std::move(v);
             a.hasOnenter = true;
         }
-        // format, autodropdown, oncustomdlg: no effect; width and height
-        // size a picture only.
+        // format, autodropdown, oncustomdlg: no effect.
     });
     const bool textarea = Node.nameIs("textarea");
     if (textarea)
@@ -175,8 +179,17 @@ void TCard::_input(xml::Node Node) {
     };
 
     if (a.type == u"graphic") {
-        // The picture control is the pictures' own; nothing is placed yet.
-        return;
+        auto* g = make.operator()<TDBMyImage>(a.name);
+        g->setHint(a.name);
+        g->saveJpeg = true;
+        g->setCompressionQuality(100);
+        // Only the engine's blobs take the JPEG as it is written; the other
+        // family stores the pasted bitmap with the record.
+        g->setJpegWrite(Family() == TFamily::Engine);
+        if (a.width > 0)
+            g->setWidth(a.width);
+        if (a.height > 0)
+            g->setHeight(a.height);
     } else if (a.type == u"memo") {
         if (bound) {
             auto* m = make.operator()<TDBMemo>(a.name);

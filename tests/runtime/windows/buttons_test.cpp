@@ -6,8 +6,10 @@
 #include "common/files.h"
 #include "common/loopback_http_server.h"
 #include "common/outsidereaders.h"
+#include "controls/HyperLabel.h"
 #include "controls/MyImage.h"
 #include "controls/myWebImage.h"
+#include "controls/stdctrls.h"
 #include "platform/jpeg/jpeg.h"
 #include "runtime/cardfixture.h"
 #include "runtime/windows/myfrm.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -441,3 +444,179 @@ TEST(PrevTagGui, BeforeTheWindowIsShownItOnlyRunsItsChildren) {
 }
 
 } // namespace
+
+// ---- go, do, a and anchor ------------------------------------------------------------------
+
+namespace {
+
+// Closes a window left open once the look at it ends, also after a failed assertion.
+struct Closing {
+    QWidget* w;
+    ~Closing() { w->close(); }
+};
+
+// A caller card "c" with BODY, and "next", which writes the parameters it got.
+struct NavDoc : Doc {
+    QString run(const QString& body, const QString& callerAttrs = QStringLiteral("type=\"SUB\"")) {
+        load("<wml>\n<card id=\"c\" " + callerAttrs + ">" + body + "</card>\n"
+             "<card id=\"next\" type=\"SUB\"><param name=\"ID\"/><param name=\"MODE\"/>[$ID|$MODE]</card>\n</wml>");
+        return wap.Run();
+    }
+    QStringList params() { return card("next")->FParams.toStringList(); }
+};
+
+} // namespace
+
+TEST(GoTag, TheAddressIsTheTargetAndItsFields) {
+    EXPECT_EQ(TCard::GoAddress("#next", {{"id", "7"}, {"mode", "edit"}}), "#next?id=7&mode=edit");
+    EXPECT_EQ(TCard::GoAddress("#next", {}), "#next");
+    EXPECT_EQ(TCard::GoAddress("@f", {{"a", ""}}), "@f?a=");
+}
+
+TEST(GoTag, PostfieldsReachTheTargetAndAFalseGuardStopsIt) {
+    {
+        NavDoc d;
+        EXPECT_EQ(d.run("<go href=\"#next\"><postfield name=\"id\" value=\"$(3+4)\"/>"
+                        "<postfield name=\"mode\" value=\"'edit'\"/></go>"),
+                  "[7|EDIT]");
+        EXPECT_EQ(d.params(), QStringList({"ID=7", "MODE=EDIT"}));
+    }
+    {
+        NavDoc d;
+        EXPECT_EQ(d.run("<go href=\"#next\" cnd=\"1=2\"><postfield name=\"id\" value=\"1\"/></go>x"), "x");
+    }
+    {
+        NavDoc d;
+        d.run("<go href=\"#next\"><postfield name=\"id\" value=\"7\"/><postfield name=\"mode\" value=\"edit\"/></go>");
+        EXPECT_EQ(d.params(), QStringList({"ID=7"}));
+        EXPECT_EQ(d.log.lines().size(), 1) << d.log.lines().join('\n').toStdString();
+    }
+    {
+        NavDoc d;
+        d.run("<go href=\"#nosuch\"/>");
+        EXPECT_EQ(d.shown(), QStringList{"message: nosuch not found"});
+    }
+}
+
+TEST(DoTagHtml, ButtonMarkup) {
+    struct Case {
+        QString body, buttons;
+    } cases[] = {
+        {"<do type=\"reset\" label=\"R\"/><do type=\"prev\" name=\"P\"/>"
+         "<do type=\"accept\" label=\"A\"><go href=\"#next\"/></do>",
+         "<input type=\"reset\" value=\"R\">&nbsp;<input type=\"button\" value=\"P\" onclick=\"history.back()\">&nbsp;"
+         "<input type=\"submit\" value=\"A\" onclick=\"card.value='next';document.form.submit();\">"},
+        {"<do type=\"accept\" label=\"S\"><go href=\"x.wml\"/><go href=\"a#b\"/></do>",
+         "<input type=\"submit\" value=\"S\" onclick=\"document.form.action='x.wml';document.form.submit();\">"
+         "<input type=\"submit\" value=\"S\" onclick=\"card.value='#b';document.form.submit();\">"},
+        {"<do type=\"reset\" label=\"R\"/><do type=\"other\" label=\"O\"/><do type=\"reset\" label=\"T\"/>",
+         "<input type=\"reset\" value=\"R\">&nbsp;&nbsp;<input type=\"reset\" value=\"T\">"},
+        {"<do type=\"other\"/><do type=\"reset\" label=\"R\"/>", "<input type=\"reset\" value=\"R\">"},
+        {"<do label=\"first\" name=\"n\" type=\"reset\"/><do name=\"n\" label=\"second\" type=\"reset\"/>",
+         "<input type=\"reset\" value=\"n\">&nbsp;<input type=\"reset\" value=\"second\">"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body.toStdString());
+        Doc d;
+        d.load(deck(c.body + "[$DO]"));
+        EXPECT_EQ(d.wap.Run(), "[" + c.buttons + "]");
+    }
+}
+
+TEST(DoTagHtml, AnAcceptsOtherChildrenRunAndACardRunTwiceShowsItsButtonsOnce) {
+    Doc d;
+    d.load("<wml><card id=\"c\" type=\"SUB\"><go href=\"#b\"/><go href=\"#b\"/></card>"
+           "<card id=\"b\" type=\"SUB\"><do type=\"accept\" label=\"A\"><setvar name=\"x\" value=\"$(x+1)\"/>"
+           "<![CDATA[t]]><go href=\"#z\"/></do>($(x))[$DO]</card></wml>");
+    d.ev().SetVar("X", var::Variant(0));
+    const QString button = "<input type=\"submit\" value=\"A\" onclick=\"card.value='z';document.form.submit();\">";
+    EXPECT_EQ(d.wap.Run(), "t(1)[" + button + "]t(2)[" + button + "]");
+}
+
+TEST(DoTagGui, NativeButtonsNamedPlacedAndClicked) {
+    Doc d;
+    d.windows.answer = RunHost::Close::LeaveOpen;
+    d.wap.FontName = QStringLiteral("DejaVu Sans");
+    d.wap.FontSize = 10;
+    QStringList looked;
+    d.windows.look = [&](QWidget* w) {
+        const Closing closing{w};
+        auto* b1 = w->findChild<controls::TButton*>("Button2");
+        auto* b2 = w->findChild<controls::TButton*>("Button3");
+        auto* ok = w->findChild<controls::TButton*>("ok");
+        ASSERT_TRUE(b1 && b2 && ok);
+        EXPECT_EQ(w->findChild<controls::TButton*>("Button4"), nullptr);
+        EXPECT_EQ(b1->caption(), "");
+        EXPECT_EQ(ok->caption(), "ok");   // the name came after the label
+        auto* save = w->findChild<controls::TButton*>("sv");
+        ASSERT_TRUE(save);
+        EXPECT_EQ(save->caption(), "Save");
+        EXPECT_EQ(b2->caption(), "Other");
+        for (auto* b : {b1, b2, ok, save}) {
+            EXPECT_EQ(b->y(), 8);
+            EXPECT_FALSE(b->tabStop());
+            EXPECT_EQ(b->focusPolicy() & Qt::TabFocus, 0);
+        }
+        TCard* c = d.card("c");
+        EXPECT_EQ(save->width(), c->Measurer->textWidth(c->FFont, "Save") + 20);
+        // Right-aligned, in the order written.
+        EXPECT_LT(b1->x(), ok->x());
+        EXPECT_LT(ok->x(), b2->x());
+        EXPECT_LT(b2->x(), save->x());
+        EXPECT_GT(save->x() + save->width(), save->parentWidget()->width() - 20);
+        QTest::mouseClick(b1, Qt::LeftButton);
+        looked << d.ev().GetVar(u"HIT").toString();
+        QTest::mouseClick(b2, Qt::LeftButton);
+        looked << d.ev().GetVar(u"HIT").toString();
+    };
+    // "button1" is a component already: the unnamed buttons skip it.
+    d.load("<wml><card id=\"c\" title=\"W\"><img name=\"button1\"/>"
+           "<do><setvar name=\"hit\" value=\"'one'\"/></do>"
+           "<do label=\"Save\" name=\"ok\"><setvar name=\"hit\" value=\"'ok'\"/></do>"
+           "<do label=\"Other\"><setvar name=\"hit\" value=\"'two'\"/></do>"
+           "<do name=\"sv\" label=\"Save\"/></card></wml>");
+    d.wap.Run();
+    EXPECT_EQ(looked, QStringList({"one", "two"}));
+}
+
+TEST(LinkTagsGui, LinksShowTheirTextAndNavigate) {
+    NavDoc d;
+    d.windows.answer = RunHost::Close::LeaveOpen;
+    d.wap.FontName = QStringLiteral("DejaVu Sans");
+    d.wap.FontSize = 10;
+    bool looked = false;
+    d.windows.look = [&](QWidget* w) {
+        const Closing closing{w};
+        looked = true;
+        const QList<controls::THyperLabel*> links = w->findChildren<controls::THyperLabel*>();
+        ASSERT_EQ(links.size(), 3);
+        TCard* c = d.card("c");
+        const struct {
+            QString caption, target;
+        } want[] = {{"Go on", "#next?id=1"}, {"Show all", "#next?id=7&mode='x'"}, {"", "#next"}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(links[i]->caption(), want[i].caption);
+            EXPECT_EQ(links[i]->hyper, want[i].target);
+            EXPECT_EQ(links[i]->hint(), want[i].target);
+            EXPECT_EQ(links[i]->width(), c->Measurer->textWidth(c->FLabelFont, want[i].caption));
+            EXPECT_EQ(links[i]->height(), c->Measurer->textHeight(c->FLabelFont, want[i].caption));
+            EXPECT_EQ(links[i]->font().family(), c->FLabelFont.family());
+        }
+        EXPECT_EQ(links[1]->x(), links[0]->x() + links[0]->width());   // one line, side by side
+        QTest::mouseClick(links[0], Qt::LeftButton);
+        EXPECT_EQ(d.params(), QStringList({"ID=1"}));
+        QTest::mouseClick(links[1], Qt::LeftButton);
+        EXPECT_EQ(d.params(), QStringList({"ID=7", "MODE=X"}));
+    };
+    d.run("<a href=\"#next?id=$(0+1)\">Go on</a><anchor><lab>Show</lab><lab> all</lab>"
+          "<go href=\"#next\" method=\"post\"><postfield name=\"id\" value=\"7\"/>"
+          "<postfield name=\"mode\" value=\"'x'\"/></go></anchor><a href=\"#next\"><b>bold</b></a><a href=\"x\"/>",
+          "title=\"Links\"");
+    EXPECT_TRUE(looked);
+}
+
+TEST(LinkTagsHtml, AnAIsEchoedAnAnchorGivesNothing) {
+    Doc d;
+    d.load(deck("<a href=\"x$(1+1).wml\">text</a><a href=\"y\"/><anchor><lab>L</lab><go href=\"#c\"/></anchor>"));
+    EXPECT_EQ(d.wap.Run(), "<a href=\"x2.wml\">text</a>");
+}

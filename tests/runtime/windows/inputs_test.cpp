@@ -7,6 +7,7 @@
 #include "common/tabledataset.h"
 #include "controls/DBEditDateTimePicker.h"
 #include "controls/HyperLabel.h"
+#include "controls/MyImage.h"
 #include "controls/myDBLookup.h"
 #include "controls/mydbctrls.h"
 #include "controls/stdctrls.h"
@@ -928,6 +929,52 @@ TEST(InputTagGui, AWindowOfEveryInputTypePaintsAtTheSizeOfItsLayout) {
     QDir().mkpath(QStringLiteral(QK_BINARY_DIR "/screenshots"));
     picture.save(QStringLiteral(QK_BINARY_DIR "/screenshots/inputs.png"));
     EXPECT_TRUE(d.log.lines().isEmpty()) << d.log.lines().join('\n').toStdString();
+}
+
+// ---- the graphic input ----------------------------------------------------------------------
+
+TEST(InputTagGui, GraphicInputsArePicturesThatSaveJpeg) {
+    for (const char* driver : {"", "MYDAC"}) {
+        SCOPED_TRACE(driver);
+        InputDoc d;
+        d.wap.FDriver = QString::fromLatin1(driver);
+        d.run(bound("<input name=\"g\" field=\"pic\"/><input name=\"h\" field=\"pic\" width=\"40\" height=\"30\"/>"
+                    "<input name=\"r\" field=\"pic\" readonly=\"\"/>") +
+              "<input name=\"u\" type=\"graphic\"/>");
+        auto* g = d.control<controls::TDBMyImage>("g");
+        auto* h = d.control<controls::TDBMyImage>("h");
+        auto* r = d.control<controls::TDBMyImage>("r");
+        auto* u = d.control<controls::TDBMyImage>("u");
+        ASSERT_TRUE(g && h && r && u);
+        EXPECT_EQ(g->size(), QSize(105, 105));
+        EXPECT_EQ(h->size(), QSize(40, 30));
+        EXPECT_TRUE(g->saveJpeg);
+        EXPECT_EQ(g->compressionQuality(), 100);
+        EXPECT_EQ(g->jpegWrite(), *driver == 0);   // the engine's blobs take the JPEG
+        EXPECT_EQ(g->Field(), d.ds.fieldByName("pic"));
+        EXPECT_EQ(hintOf(g), "g");
+        EXPECT_TRUE(labelFont(g));
+        EXPECT_EQ(colorOf(r), TColor(0xC0C0C0));
+        EXPECT_FALSE(r->tabStop());
+        EXPECT_EQ(r->focusPolicy(), Qt::NoFocus);
+        EXPECT_TRUE(g->tabStop());
+        EXPECT_EQ(u->dataSource(), nullptr);
+        EXPECT_FALSE(u->pictureLoaded());
+        EXPECT_EQ(u->emptyText(), "(u)");
+    }
+}
+
+TEST(InputTagGui, AClickOnAReadOnlyPictureLeavesTheFocusWhereItWas) {
+    SqlInputDoc d;
+    d.run(bound("<input name=\"e\" field=\"nm\"/><input name=\"r\" field=\"pic\" readonly=\"\"/>"));
+    auto* e = d.control<controls::TDBEdit>("e");
+    auto* r = d.control<controls::TDBMyImage>("r");
+    ASSERT_TRUE(e && r);
+    d.card->NEO->show();
+    ASSERT_TRUE(d.show());
+    e->setFocus();
+    QTest::mouseClick(r, Qt::LeftButton);
+    EXPECT_TRUE(e->hasFocus());
 }
 
 } // namespace
