@@ -68,4 +68,35 @@ TEST(ButtonsE2E, TheOpenDialogAnsweredWithNoFile) {
     EXPECT_EQ(r.err, "dialog: open: \n");
 }
 
+TEST(ButtonsE2E, AnInlineCardsButtonsAndAGoWithPostfields) {
+    Deck d;
+    const auto r = d.run("<card id=\"c\" type=\"SUB\"><do type=\"reset\" label=\"Clear\"/>"
+                         "<do type=\"accept\" label=\"OK\"><go href=\"#next\"/></do>[$DO]"
+                         "<go href=\"#next\"><postfield name=\"id\" value=\"7\"/>"
+                         "<postfield name=\"mode\" value=\"'edit'\"/></go></card>\n"
+                         "<card id=\"next\" type=\"SUB\"><param name=\"ID\"/><param name=\"MODE\"/>"
+                         "(id=$ID mode=$MODE)</card>");
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "[<input type=\"reset\" value=\"Clear\">&nbsp;<input type=\"submit\" value=\"OK\" "
+                     "onclick=\"card.value='next';document.form.submit();\">](id=7 mode=EDIT)");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(ButtonsE2E, AnUnknownCardIsSaidInADialog) {
+    Deck d;
+    const auto r = d.run("<card id=\"c\" type=\"SUB\"><go href=\"#nosuch\"/>after</card>");
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "after");
+    EXPECT_EQ(r.err, "dialog: message: nosuch not found\n");
+}
+
+TEST(ButtonsE2E, ACardWindowWithAButtonALinkAndAPicture) {
+    Deck d;
+    ASSERT_TRUE(testsupport::writeFile(d.dir.filePath("p.bmp"), bmp(10, 10)));
+    const auto r = d.run("<card id=\"c\" title=\"Commands\"><do label=\"Save\"/><a href=\"#c\">again</a>"
+                         "<img src=\"FILE://" + d.dir.filePath("p.bmp") + "\"/></card>");
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.err, "window: Commands\n");
+}
+
 } // namespace

@@ -620,3 +620,23 @@ TEST(LinkTagsHtml, AnAIsEchoedAnAnchorGivesNothing) {
     d.load(deck("<a href=\"x$(1+1).wml\">text</a><a href=\"y\"/><anchor><lab>L</lab><go href=\"#c\"/></anchor>"));
     EXPECT_EQ(d.wap.Run(), "<a href=\"x2.wml\">text</a>");
 }
+
+TEST(ButtonsWindowGui, TheWindowShowsItsButtonsLinkAndStretchedPicture) {
+    WindowDoc d;
+    d.windows.answer = RunHost::Close::LeaveOpen;
+    const QString bmp = d.file("red.bmp", encoded(solid(40, 20), "BMP"));
+    const auto look = [&](QWidget* w) {
+        const Closing closing{w};
+        auto* img = w->findChild<controls::TWebImage*>("pic");
+        ASSERT_NE(img, nullptr);
+        EXPECT_EQ(w->findChildren<controls::TButton*>().size(), 2);
+        EXPECT_EQ(w->findChildren<controls::THyperLabel*>().size(), 1);
+        const QImage shot = w->grab().toImage();
+        const QPoint at = img->mapTo(w, QPoint(0, 0)) * w->devicePixelRatio();
+        EXPECT_EQ(shot.pixelColor(at + QPoint(20, 20)), QColor(Qt::red));
+        EXPECT_NE(shot.pixelColor(at + QPoint(20, 2)), QColor(Qt::red));   // above the stretched picture
+    };
+    d.run("<do label=\"OK\"/><do label=\"Cancel\"/><a href=\"#c\">link</a>"
+          "<img name=\"pic\" src=\"FILE://" + bmp + "\" width=\"40\" height=\"40\"/>",
+          look);
+}
