@@ -489,10 +489,11 @@ TEST(InputTagGui, BoundInputsByType) {
              EXPECT_EQ(b->valueUnchecked(), "False");
              EXPECT_EQ(b->width(), 14);
          }},
-        {"a graphic field places nothing yet", bound("<input name=\"p\" field=\"pic\" type=\"text\"/>"),
+        {"a graphic field makes a picture, whatever the type", bound("<input name=\"p\" field=\"pic\" type=\"text\"/>"),
          [](InputDoc& d) {
-             EXPECT_EQ(d.control("p"), nullptr);
-             EXPECT_TRUE(d.markers().isEmpty());
+             auto* p = d.control<controls::TDBMyImage>("p");
+             ASSERT_NE(p, nullptr);
+             EXPECT_EQ(d.markers(), InputDoc::line({{p, 105}}));
              EXPECT_TRUE(d.log.lines().isEmpty());
          }},
         {"file: the field is looked up, nothing placed", bound("<input name=\"f\" field=\"nm\" type=\"file\"/>x"),
