@@ -11,13 +11,11 @@
 //   ranges cut by hand and inserted with one prepared statement;
 // - linearity: the import of 10,000 and of 100,000 lines, time per line;
 // - and where the export's time goes.
-// Until the report engine drives import and export, a loop of the deck's own
-// walks the records, as the report's record loop will.
-#include "calc/myexp.h"
+// The cards run a report over the table whose record band holds the one
+// export or import statement, as a deck does.
 #include "platform/codepage/codepage.h"
 #include "platform/db/connection.h"
 #include "platform/rtl/formatsettings.h"
-#include "platform/rtl/strutils.h"
 #include "runtime/document/logsink.h"
 #include "runtime/document/mywap.h"
 
@@ -26,13 +24,12 @@
 #include <QTemporaryDir>
 
 #include "common/peakmemory.h"
+#include "common/sqlitefile.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
-#include <string>
 
 namespace {
 
@@ -79,16 +76,7 @@ struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<db::Connection> conn;
 
-    Fixture() {
-        QFile f(dir.filePath("bench.db"));
-        f.open(QIODevice::WriteOnly);
-        f.close();
-        db::Connection::Settings s;
-        s.kind = db::Connection::Kind::Sqlite;
-        s.database = QStringLiteral("bench.db");
-        s.folder = dir.path();
-        conn = std::make_unique<db::Connection>(s);
-        conn->open();
+    Fixture() : conn(benchsupport::openNewSqliteFile(dir.filePath("bench.db"))) {
         // disk syncs would hide the statement's cost
         conn->execute({QStringLiteral("PRAGMA synchronous=OFF"), {}});
         conn->execute({QString::fromLatin1(kSchema).arg("src"), {}});
@@ -111,7 +99,7 @@ struct Fixture {
         conn->commit();
     }
 
-    // Runs a one-card deck with the record loop's stand-in.
+    // Runs a one-card deck; prints what it logged.
     void run(const QString& attrs, const QString& body) {
         TWap wap;
         MemoryLogSink log;
@@ -122,33 +110,20 @@ struct Fixture {
                              QStringLiteral("\n</card>\n</wml>");
         wap.LoadFromString(text);
         wap.Parse(text);
-        TParser& ev = *wap.Evaluator;
-        auto table = [&wap](const var::Variant& name) {
-            return qobject_cast<db::DataSet*>(wap.DataSets.object(wap.DataSets.indexOf(var::VarToStr(name))));
-        };
-        ev.AddFunction1Param("REPORT", [&wap, table](const var::Variant& name) {
-            TCard* card = wap.FDeck->GetCard(0);
-            card->DataSet = table(name);
-            if (rtl::AnsiUpperCase(wap.IO) != u"I")
-                card->DataSet->first();
-            return var::Variant(1);
-        });
-        ev.AddFunction0Param("UNREAD", [&wap] { return var::Variant(wap.UnreadLines()); });
-        ev.AddFunction1Param("MORE", [table](const var::Variant& name) { return var::Variant(!table(name)->eof()); });
-        ev.AddFunction1Param("NEXT", [table](const var::Variant& name) {
-            table(name)->next();
-            return var::Variant(1);
-        });
         wap.Run();
         if (!log.lines().isEmpty())
             fprintf(stderr, "%s\n", qPrintable(log.lines().join(u'\n')));
     }
 
+    // A report over the declared table "t" with BAND as its record band.
+    static QString report(const QString& band) {
+        return QStringLiteral("<report dataset=\"t\"><group>") + band + QStringLiteral("</group></report>");
+    }
+
     void exportCard(bool utf8) {
         run(QStringLiteral("device=\"out.txt\" io=\"O\"") + (utf8 ? QStringLiteral(" encoding=\"UTF8\"") : QString()),
-            QStringLiteral("<dbtable name=\"t\" tablename=\"src\"/><ext exp=\"REPORT('t')\"/>"
-                           "<while cnd=\"MORE('t')\"><export>") +
-                items("x") + QStringLiteral("</export><ext exp=\"NEXT('t')\"/></while>"));
+            QStringLiteral("<dbtable name=\"t\" tablename=\"src\"/>") +
+                report(QStringLiteral("<export>") + items("x") + QStringLiteral("</export>")));
     }
 
     // The same lines from values in memory: a blank line, each field's bytes
@@ -200,9 +175,8 @@ struct Fixture {
     void importCard(int lines) {
         freshTarget(lines);
         run(QStringLiteral("device=\"in.txt\" io=\"I\""),
-            QStringLiteral("<dbtable name=\"t\" tablename=\"dst\"/><ext exp=\"REPORT('t')\"/>"
-                           "<while cnd=\"UNREAD &gt; 0\"><import>") +
-                items("item") + QStringLiteral("</import></while>"));
+            QStringLiteral("<dbtable name=\"t\" tablename=\"dst\"/>") +
+                report(QStringLiteral("<import>") + items("item") + QStringLiteral("</import>")));
     }
 
     // The same ranges cut and converted by hand, each row inserted with one
@@ -253,6 +227,12 @@ struct Fixture {
         in.write(all.left(qsizetype(lines) * 1026));
     }
 
+    qsizetype lineCount(const char* name) const {
+        QFile file(dir.filePath(QLatin1String(name)));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll().count("\r\n");
+    }
+
     int rows(const char* table) {
         QSqlQuery q = conn->query({QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table)), {}});
         return q.next() ? q.value(0).toInt() : -1;
@@ -290,6 +270,8 @@ void BM_Export(benchmark::State& state) {
         f.exportCard(utf8);
         card = seconds(start);
         cardPeak = peakMemoryMiB() - base2;
+        if (f.lineCount("out.txt") != Records)
+            state.SkipWithError("the card did not write a line per record");
     }
     state.counters["card_rows_per_s"] = Records / card;
     state.counters["plain_rows_per_s"] = Records / plain;
@@ -301,8 +283,8 @@ void BM_Export(benchmark::State& state) {
 BENCHMARK(BM_Export)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Where the export's time goes: the table opened (every row fetched) and an
-// empty file written; the record loop alone; an export statement without
-// items; the whole export.
+// empty file written; the report's record loop alone; an export statement
+// without items; the whole export.
 void BM_ExportParts(benchmark::State& state) {
     Settings settings;
     Fixture& f = fixture();
@@ -311,10 +293,12 @@ void BM_ExportParts(benchmark::State& state) {
         f.run(QStringLiteral("device=\"out.txt\" io=\"O\""), QStringLiteral("<dbtable name=\"t\" tablename=\"src\"/>"));
         state.counters["open_s"] = seconds(start);
         start = std::chrono::steady_clock::now();
-        f.run(QStringLiteral("device=\"out.txt\" io=\"O\""), QStringLiteral("<dbtable name=\"t\" tablename=\"src\"/><ext exp=\"REPORT('t')\"/><while cnd=\"MORE('t')\"><ext exp=\"NEXT('t')\"/></while>"));
+        f.run(QStringLiteral("device=\"out.txt\" io=\"O\""),
+              QStringLiteral("<dbtable name=\"t\" tablename=\"src\"/>") + Fixture::report(QString()));
         state.counters["loop_s"] = seconds(start);
         start = std::chrono::steady_clock::now();
-        f.run(QStringLiteral("device=\"out.txt\" io=\"O\""), QStringLiteral("<dbtable name=\"t\" tablename=\"src\"/><ext exp=\"REPORT('t')\"/><while cnd=\"MORE('t')\"><export/><ext exp=\"NEXT('t')\"/></while>"));
+        f.run(QStringLiteral("device=\"out.txt\" io=\"O\""),
+              QStringLiteral("<dbtable name=\"t\" tablename=\"src\"/>") + Fixture::report(QStringLiteral("<export/>")));
         state.counters["empty_export_s"] = seconds(start);
         start = std::chrono::steady_clock::now();
         f.exportCard(false);
