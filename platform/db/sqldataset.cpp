@@ -85,7 +85,7 @@ void SqlDataSet::loadCatalogue(const QString& table, Target& t) const {
 }
 
 void SqlDataSet::fetch(const Statement& s, const Target* catalogue, std::vector<FieldDef>& defs,
-                       std::vector<Values>& rows) {
+                       std::vector<Values>& rows, bool withRows) {
     Connection& c = conn();
     QSqlQuery q = c.query(s);
     const QSqlRecord rec = q.record();
@@ -107,7 +107,7 @@ void SqlDataSet::fetch(const Statement& s, const Target* catalogue, std::vector<
     std::vector<FieldType> types(defs.size());
     for (int i = 0; i < n; ++i) types[size_t(i)] = defs[size_t(i)].type;
     const SqlDialect& d = c.dialect();
-    while (q.next()) {
+    while (withRows && q.next()) {
         Values v(defs.size());
         for (int i = 0; i < n; ++i) v[size_t(i)] = d.fromDriver(types[size_t(i)], q.value(i));
         rows.push_back(std::move(v));
@@ -433,7 +433,7 @@ void Query::findTarget(const std::vector<FieldDef>& defs) {
 
 void Query::internalOpen(std::vector<FieldDef>& defs, std::vector<Values>& rows) {
     if (sql.trimmed().isEmpty()) raise(msg::NoSql);
-    fetch({sql, binds}, nullptr, defs, rows);
+    fetch({sql, binds}, nullptr, defs, rows, !defsOnly_);
     findTarget(defs);
     // Columns of the updating table take its catalogue's types; others are read-only.
     for (size_t i = 0; i < defs.size(); ++i) {
@@ -455,7 +455,13 @@ void Query::internalOpen(std::vector<FieldDef>& defs, std::vector<Values>& rows)
 }
 
 void Query::internalFieldDefs(std::vector<FieldDef>& defs) {
+    // The statement's columns without its rows: the open reads those.
     std::vector<Values> rows;
+    defsOnly_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{defsOnly_};
     internalOpen(defs, rows);
 }
 

@@ -40,9 +40,10 @@ protected:
     };
     Connection& conn() const;
     void loadCatalogue(const QString& table, Target& t) const;
-    // Fetches the statement's rows; catalogue columns give the types where known.
+    // Fetches the statement's rows (without withRows its columns only);
+    // catalogue columns give the types where known.
     void fetch(const Statement& s, const Target* catalogue, std::vector<FieldDef>& defs,
-               std::vector<Values>& rows);
+               std::vector<Values>& rows, bool withRows = true);
     void internalInsert(Values& values, const std::vector<bool>& assigned) override;
     void internalUpdate(const Values& original, Values& values, const std::vector<bool>& changed) override;
     void internalDelete(const Values& original) override;
@@ -117,6 +118,7 @@ protected:
 
 private:
     void findTarget(const std::vector<FieldDef>& defs);
+    bool defsOnly_ = false;  // internalOpen called for the field definitions
 };
 
 } // namespace db

@@ -182,6 +182,13 @@ bool openOrDrop(TCard& card, db::DataSet* ds, Step&& step) {
     }
 }
 
+bool hasElementChild(xml::Node node) {
+    for (xml::Node c : node.children())
+        if (c.isElement())
+            return true;
+    return false;
+}
+
 // One dbtable, dbquery or msquery declaration, step by step: its
 // attributes, its dataset, its children (fields, lookups, events), then
 // what concerns the declaration as a whole (filter, calculated fields,
@@ -194,7 +201,9 @@ public:
         readAttributes();
         if (!makeDataSet())
             return;
-        if (node_.hasChildren()) {
+        if (hasElementChild(node_)) {
+            // The children read the field definitions before the open; a
+            // declaration of its statement alone is read by the open only.
             if (!openOrDrop(card_, ds_, [this] { ds_->fieldDefs().update(); }))
                 return;
             for (xml::Node child : node_.children()) {
@@ -402,7 +411,7 @@ private:
         }
         if (!lds)
             return true;
-        if (child.hasChildren()) {
+        if (hasElementChild(child)) {
             if (!openOrDrop(card_, lds, [lds] { lds->fieldDefs().update(); }))
                 return false;
             for (xml::Node lf : child.children())

@@ -76,6 +76,25 @@ TEST(DbDeclaration, NamesDefaultsAndCommands) {
     }
 }
 
+// A statement that writes a row per run shows how often a declaration runs
+// it: once when the declaration is its statement alone; a field child reads
+// the columns first and still gets its field over the rows of the open.
+TEST(DbDeclaration, AStatementAloneRunsOnceAndFieldChildrenGetTheirColumns) {
+    SqlDoc doc(QString::fromUtf8(kSchema));
+    doc.run(QStringLiteral("<dbquery name=\"q\">insert into t values (7) returning x</dbquery>"
+                           "<dbquery name=\"f\">select id, name from orders where qty &gt; 12"
+                           "<field fieldname=\"name\" displaylabel=\"Name\"/></dbquery>"));
+    EXPECT_TRUE(doc.logLines().isEmpty()) << doc.logLines().join('\n').toStdString();
+    EXPECT_EQ(doc.scalar("select count(*) from t where x = 7").toInt(), 1);
+    ASSERT_TRUE(doc.ds("q") && doc.ds("q")->active());
+    EXPECT_EQ(SqlDoc::column(doc.ds("q"), "x"), QStringList{"7"});
+    db::DataSet* f = doc.ds("f");
+    ASSERT_TRUE(f && f->active());
+    ASSERT_EQ(f->fields().size(), 1);  // the declared field only
+    EXPECT_EQ(f->fields().first()->displayLabel(), QStringLiteral("Name"));
+    EXPECT_EQ(SqlDoc::column(f, "name"), (QStringList{"abd", "Abx", "zed", "zz"}));
+}
+
 struct StyleCase {
     const char* body;
     const char* who;
