@@ -1270,6 +1270,8 @@ quint64 DataSet::rowIdAt(int row) const {
 
 void DataSet::moveTo(int row) {
     checkActive();
+    // Staying on the current row keeps a pending edit as it is.
+    if (row == currentRow()) return;
     const quint64 id = rowIdAt(row);
     if (!id || (editRow_ && editRow_->id == id && state_ == DataSetState::Insert)) return;
     checkBrowseMode();

@@ -250,6 +250,8 @@ public:
     // moving the cursor leaves it.
     quint64 contentVersion() const { return contentVersion_; }
     int currentRow() const;
+    // Moves the cursor to a row as a scroll does (a pending edit posted or
+    // cancelled first); the current row itself leaves everything as it is.
     void moveTo(int row);
     quint64 rowIdAt(int row) const;
     QVariant valueAt(int row, const Field* f);

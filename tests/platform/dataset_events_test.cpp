@@ -144,6 +144,42 @@ const TraceCase kTraceCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DataSetTrace, ::testing::ValuesIn(kTraceCases));
 
+TEST(DataSetStates, MoveToTheCurrentRowKeepsThePendingEdit) {
+    struct Case {
+        const char* name;
+        std::function<void(Traced&)> begin;   // after open, on row 1 (0-based)
+        DataSetState state;
+    } cases[] = {
+        {"edit", [](Traced& t) { t.ds->edit(); }, DataSetState::Edit},
+        {"insert", [](Traced& t) { t.ds->insert(); }, DataSetState::Insert},
+    };
+    for (const Case& c : cases) {
+        Traced t(3);
+        t.ds->open();
+        t.ds->next();
+        c.begin(t);
+        t.ds->fieldByName("qty")->setValue(77);
+        const int row = t.ds->currentRow();
+        t.take();
+        t.ds->moveTo(row);
+        EXPECT_EQ(t.take(), QStringList()) << c.name;
+        EXPECT_EQ(t.ds->state(), c.state) << c.name;
+        EXPECT_TRUE(t.ds->modified()) << c.name;
+        EXPECT_EQ(t.ds->fieldByName("qty")->asInteger(), 77) << c.name;
+        EXPECT_EQ(t.table->writes, 0) << c.name;
+    }
+    // Another row posts first, then scrolls.
+    Traced t(3);
+    t.ds->open();
+    t.ds->edit();
+    t.ds->fieldByName("qty")->setValue(77);
+    t.take();
+    t.ds->moveTo(2);
+    EXPECT_EQ(t.take(), QStringList({"beforePost", "afterPost", "beforeScroll", "afterScroll"}));
+    EXPECT_EQ(t.ds->currentRow(), 2);
+    EXPECT_EQ(t.table->rows[0][2].toInt(), 77);
+}
+
 TEST(DataSetStates, CloseDiscardsAndAnUnfilledAppendIsDropped) {
     Traced t;
     t.ds->open();
