@@ -16,7 +16,7 @@ protected:
             model_->onActiveChange();
     }
     void dataSetChanged() override {
-        model_->reset();
+        model_->rowsChanged();
         if (model_->onDataSetChange)
             model_->onDataSetChange();
     }
@@ -25,16 +25,26 @@ protected:
         if (model_->onScroll)
             model_->onScroll();
     }
-    void recordChanged(db::Field*) override {
+    void recordChanged(db::Field* f) override {
         db::DataSet* ds = dataSet();
         const int row = ds ? ds->currentRow() : -1;
         if (row >= 0 && row < model_->rowCount() && model_->columnCount() > 0)
             emit model_->dataChanged(model_->index(row, 0), model_->index(row, model_->columnCount() - 1));
+        if (model_->onRecordChange)
+            model_->onRecordChange(f);
     }
     void layoutChanged() override {
         model_->reset();
         if (model_->onLayoutChange)
             model_->onLayoutChange();
+    }
+    void editingChanged() override {
+        if (model_->onEditingChange)
+            model_->onEditingChange();
+    }
+    void updateData() override {
+        if (model_->onUpdateData)
+            model_->onUpdateData();
     }
 
 private:
@@ -62,8 +72,16 @@ QList<db::Field*> DataSetTableModel::fields() const {
     return out;
 }
 
+QList<db::Field*> DataSetTableModel::columnFields() const {
+    QList<db::Field*> out;
+    for (const auto& f : fields_)
+        out << f.data();
+    return out;
+}
+
 void DataSetTableModel::setFields(const QList<db::Field*>& fields) {
     beginResetModel();
+    rows_ = liveRowCount();
     fields_.clear();
     for (db::Field* f : fields)
         fields_ << f;
@@ -72,15 +90,44 @@ void DataSetTableModel::setFields(const QList<db::Field*>& fields) {
 
 void DataSetTableModel::reset() {
     beginResetModel();
+    rows_ = liveRowCount();
     endResetModel();
 }
 
-int DataSetTableModel::rowCount(const QModelIndex& parent) const {
-    if (parent.isValid() || !link_->active())
+int DataSetTableModel::liveRowCount() const {
+    if (!link_->active())
         return 0;
     db::DataSet* ds = link_->dataSet();
     return ds ? ds->rowCount() : 0;
 }
+
+void DataSetTableModel::rowsChanged() {
+    const int now = liveRowCount();
+    if (now > rows_) {
+        beginInsertRows({}, rows_, now - 1);
+        rows_ = now;
+        endInsertRows();
+    } else if (now < rows_) {
+        beginRemoveRows({}, now, rows_ - 1);
+        rows_ = now;
+        endRemoveRows();
+    }
+    if (rows_ > 0 && !fields_.isEmpty())
+        emit dataChanged(index(0, 0), index(rows_ - 1, int(fields_.size()) - 1));
+}
+
+int DataSetTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : rows_;
+}
+
+int DataSetTableModel::currentRow() const {
+    db::DataSet* ds = link_->active() ? link_->dataSet() : nullptr;
+    return ds ? ds->currentRow() : -1;
+}
+
+db::DataLink& DataSetTableModel::dataLink() { return *link_; }
+
+const db::DataLink& DataSetTableModel::dataLink() const { return *link_; }
 
 int DataSetTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(fields_.size());

@@ -4,6 +4,11 @@
 // Nothing is copied and the cursor never moves while the view paints; reads
 // go through the showing control's quiet read (a failing calculated field
 // shows an empty cell and is logged once).
+//
+// A change of the dataset that keeps the number of rows repaints; one that
+// changes it adds or takes rows at the end (the rows are read by position,
+// so where they went does not matter to the view); opening, closing and new
+// fields reset the model.
 #include "controls/controlbase.h"
 #include "platform/db/datasource.h"
 
@@ -27,6 +32,8 @@ public:
     bool active() const;
     // The columns, fields of the dataset in order.
     QList<db::Field*> fields() const;
+    // The columns as set, a gone or missing field as null.
+    QList<db::Field*> columnFields() const;
     void setFields(const QList<db::Field*>& fields);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -38,16 +45,32 @@ public:
     QString textAt(int row, db::Field* f) const;
     QString displayTextAt(int row, db::Field* f) const;
 
+    // The row of the dataset's cursor; -1 when closed or empty.
+    int currentRow() const;
+    db::DataLink& dataLink();
+    const db::DataLink& dataLink() const;
+    ControlBase* owner() const { return owner_; }
+
     // What the owner follows beside the model's own signals.
     std::function<void()> onActiveChange, onDataSetChange, onScroll, onLayoutChange;
+    // The dataset entered or left edit state; a post wants the owner's
+    // pending value (UpdateData); a field of the current record (null: all
+    // of it) changed.
+    std::function<void()> onEditingChange, onUpdateData;
+    std::function<void(db::Field*)> onRecordChange;
+
+protected:
+    void reset();
 
 private:
     class Link;
-    void reset();
+    void rowsChanged();
+    int liveRowCount() const;
 
     ControlBase* owner_;
     std::unique_ptr<Link> link_;
     QList<QPointer<db::Field>> fields_;
+    int rows_ = 0;   // the rows the view was told of
 };
 
 } // namespace controls

@@ -6,36 +6,60 @@ namespace controls {
 
 FontObject::FontObject(QWidget* control) : QObject(control), control_(control) {}
 
-QString FontObject::name() const { return control_->font().family(); }
+FontObject::FontObject(QObject* owner, const QFont& initial, TColor color)
+    : QObject(owner), own_(initial), color_(color) {}
 
-void FontObject::setName(const QString& family) {
-    QFont f = control_->font();
-    f.setFamily(family);
-    control_->setFont(f);
+QFont FontObject::font() const { return control_ ? control_->font() : own_; }
+
+void FontObject::apply(const QFont& f) {
+    if (control_)
+        control_->setFont(f);
+    else
+        own_ = f;
+    changed();
 }
 
-int FontObject::size() const { return control_->font().pointSize(); }
+void FontObject::changed() {
+    if (onChange)
+        onChange();
+}
+
+void FontObject::follow(const QFont& font, TColor color) {
+    own_ = font;
+    color_ = color;
+}
+
+QString FontObject::name() const { return font().family(); }
+
+void FontObject::setName(const QString& family) {
+    QFont f = font();
+    f.setFamily(family);
+    apply(f);
+}
+
+int FontObject::size() const { return font().pointSize(); }
 
 void FontObject::setSize(int points) {
     if (points <= 0)
         return;
-    QFont f = control_->font();
+    QFont f = font();
     f.setPointSize(points);
-    control_->setFont(f);
+    apply(f);
 }
 
 void FontObject::setColor(TColor c) {
     color_ = c;
     const QColor q = ColorToQColor(c);
-    if (!q.isValid())
-        return;
-    QPalette p = control_->palette();
-    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
-        p.setColor(g, QPalette::WindowText, q);
-        p.setColor(g, QPalette::Text, q);
-        p.setColor(g, QPalette::ButtonText, q);
+    if (control_ && q.isValid()) {
+        QPalette p = control_->palette();
+        for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(g, QPalette::WindowText, q);
+            p.setColor(g, QPalette::Text, q);
+            p.setColor(g, QPalette::ButtonText, q);
+        }
+        control_->setPalette(p);
     }
-    control_->setPalette(p);
+    changed();
 }
 
 FontObject::TFontStyles FontObject::stylesOf(const QFont& f) {
@@ -54,21 +78,24 @@ void FontObject::applyStyles(QFont& f, TFontStyles s) {
     f.setStrikeOut(s & fsStrikeOut);
 }
 
-FontObject::TFontStyles FontObject::style() const { return stylesOf(control_->font()); }
+FontObject::TFontStyles FontObject::style() const { return stylesOf(font()); }
 
 void FontObject::setStyle(TFontStyles s) {
-    QFont f = control_->font();
+    QFont f = font();
     applyStyles(f, s);
-    control_->setFont(f);
+    apply(f);
 }
 
 void FontObject::assign(const QFont& font, TColor color) {
-    QFont f = control_->font();
+    QFont f = this->font();
     f.setFamily(font.family());
     if (font.pointSize() > 0)
         f.setPointSize(font.pointSize());
     applyStyles(f, stylesOf(font));
-    control_->setFont(f);
+    if (control_)
+        control_->setFont(f);
+    else
+        own_ = f;
     setColor(color);
 }
 

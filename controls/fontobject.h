@@ -2,10 +2,14 @@
 // A control's published Font: name, size in points, colour and styles.
 // Writing one applies it at once to the control's QFont and text colour
 // (palette WindowText and Text). Owned by its control.
+//
+// A font of its own (a grid's title font, a column's) keeps the values in
+// the object; onChange follows every write made through the properties.
 #include "platform/rtl/color.h"
 
 #include <QFont>
 #include <QObject>
+#include <functional>
 
 class QWidget;
 
@@ -24,6 +28,7 @@ public:
     Q_FLAG(TFontStyles)
 
     explicit FontObject(QWidget* control);
+    FontObject(QObject* owner, const QFont& initial, TColor color = clWindowText);
 
     QString name() const;
     void setName(const QString& family);
@@ -35,12 +40,22 @@ public:
     void setStyle(TFontStyles s);
     // Everything at once: the family, size and styles of font, and a colour.
     void assign(const QFont& font, TColor color);
+    // The font as it is now (the control's, or its own).
+    QFont font() const;
+    // A font of its own takes font and colour without calling onChange (a
+    // default followed, not a value written).
+    void follow(const QFont& font, TColor color);
+    std::function<void()> onChange;
 
     static TFontStyles stylesOf(const QFont& f);
     static void applyStyles(QFont& f, TFontStyles s);
 
 private:
-    QWidget* control_;
+    void apply(const QFont& f);
+    void changed();
+
+    QWidget* control_ = nullptr;
+    QFont own_;
     TColor color_ = clWindowText;
 };
 
