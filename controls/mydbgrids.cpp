@@ -4,6 +4,7 @@
 #include "platform/codepage/codepage.h"
 #include "platform/component/component.h"
 #include "platform/db/field.h"
+#include "platform/db/guard.h"
 #include "platform/rtl/sysutils.h"
 
 #include <QApplication>
@@ -921,6 +922,25 @@ void TmyCustomDBGrid::drawIndicator(QPainter* p, const QRect& rect, int row) con
 
 namespace {
 
+// A press outside a pop-up list closes it. A scroll area leaves presses on
+// its frame and beyond to no handler, so the list's own event() takes them;
+// one on the editor's button must not open the list again when Qt replays
+// the press there.
+bool closesOnPress(QWidget* popup, TDBGridInplaceEdit* editor, QEvent* e) {
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonDblClick)
+        return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    if (popup->rect().contains(me->position().toPoint()))
+        return false;
+    const QPoint global = me->globalPosition().toPoint();
+    QWidget* b = editor->button();
+    popup->setAttribute(Qt::WA_NoMouseReplay,
+                        b && b->isVisible() && QRect(b->mapToGlobal(QPoint(0, 0)), b->size()).contains(global));
+    e->accept();
+    popup->close();
+    return true;
+}
+
 // The lookup list as a pop-up below the cell; keys go to the editor.
 class GridLookupList : public TDBLookupList {
 public:
@@ -953,16 +973,10 @@ protected:
         if (onHidden)
             onHidden();
     }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (!rect().contains(e->position().toPoint())) {
-            const QPoint global = e->globalPosition().toPoint();
-            QWidget* b = editor_->button();
-            setAttribute(Qt::WA_NoMouseReplay,
-                         b && b->isVisible() && QRect(b->mapToGlobal(QPoint(0, 0)), b->size()).contains(global));
-            QWidget::mousePressEvent(e);
-            return;
-        }
-        TDBLookupList::mousePressEvent(e);
+    bool event(QEvent* e) override {
+        if (closesOnPress(this, editor_, e))
+            return true;
+        return TDBLookupList::event(e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton)
@@ -1008,16 +1022,10 @@ protected:
         if (onHidden)
             onHidden();
     }
-    void mousePressEvent(QMouseEvent* e) override {
-        if (!rect().contains(e->position().toPoint())) {
-            const QPoint global = e->globalPosition().toPoint();
-            QWidget* b = editor_->button();
-            setAttribute(Qt::WA_NoMouseReplay,
-                         b && b->isVisible() && QRect(b->mapToGlobal(QPoint(0, 0)), b->size()).contains(global));
-            QWidget::mousePressEvent(e);
-            return;
-        }
-        QListWidget::mousePressEvent(e);
+    bool event(QEvent* e) override {
+        if (closesOnPress(this, editor_, e))
+            return true;
+        return QListWidget::event(e);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         QListWidget::mouseReleaseEvent(e);
@@ -1680,6 +1688,7 @@ void TmyCustomDBGrid::columnMoved(int from, int to) {
 // ---- the link's events
 
 void TmyCustomDBGrid::activeChanged_() {
+    failedReads_.clear();
     if (!linkActive()) {
         selectedRows_.Clear();
         hideEditorWidget();
@@ -2412,6 +2421,23 @@ void TmyCustomDBGrid::showEvent(QShowEvent* e) {
 
 // ---- painting
 
+QString TmyCustomDBGrid::quietRead(const std::function<QString()>& read, const void* source) {
+    QString text, error;
+    bool told = false;
+    if (db::guarded([&] { text = read(); }, [&](const QString& m) {
+            error = m;
+            told = true;
+        }))
+        return text;
+    // Each source is logged once: rows that fail and rows that read well
+    // alternate on every repaint.
+    if (told && !failedReads_.contains(source)) {
+        failedReads_.insert(source);
+        base_.log(error);
+    }
+    return {};
+}
+
 QColor TmyCustomDBGrid::cellHighlight(bool text) const {
     return palette().color(QPalette::Active, text ? QPalette::HighlightedText : QPalette::Highlight);
 }
@@ -2461,12 +2487,12 @@ void TmyCustomDBGrid::DrawCell(QPainter* p, const QRect& rect, int row, int col)
     if (defaultDrawing_)
         DefaultDrawColumnCell(cell, col, column, state);
     if (OnDrawDataCell && columns_->State() == TDBGridColumns::csDefault)
-        base_.readQuietly([&] {
+        quietRead([&] {
             OnDrawDataCell(this, cell, column->field(), state);
             return QString();
         }, &OnDrawDataCell);
     if (OnDrawColumnCell)
-        base_.readQuietly([&] {
+        quietRead([&] {
             OnDrawColumnCell(this, cell, col, column, state);
             return QString();
         }, &OnDrawColumnCell);
@@ -2502,7 +2528,7 @@ void TmyCustomDBGrid::DefaultDrawColumnCell(const QRect& rect, int, TmyColumn* c
         bool checked = false;
         if (f) {
             ++cellReads_;
-            checked = base_.readQuietly([&] { return isChecked(f) ? QStringLiteral("1") : QString(); }, f) ==
+            checked = quietRead([&] { return isChecked(f) ? QStringLiteral("1") : QString(); }, f) ==
                       u"1";
         }
         QStyleOptionViewItem opt;
@@ -2518,7 +2544,7 @@ void TmyCustomDBGrid::DefaultDrawColumnCell(const QRect& rect, int, TmyColumn* c
     if (!f)
         return;
     ++cellReads_;
-    const QString text = base_.readQuietly([&] { return f->displayText(); }, f);
+    const QString text = quietRead([&] { return f->displayText(); }, f);
     if (text.isEmpty())
         return;
     p->setFont(c->Font);

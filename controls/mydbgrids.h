@@ -554,6 +554,9 @@ private:
     void deleteRecords();
     bool canModifyDataSet() const;
     QColor cellHighlight(bool text) const;
+    // A read for painting: a failure paints nothing and is logged once per
+    // source while the dataset stays open; no dialog opens.
+    QString quietRead(const std::function<QString()>& read, const void* source);
 
     ControlBase base_;
     DataSetTableModel* model_;   // a GridModel
@@ -586,6 +589,7 @@ private:
     int wheelRest_ = 0;
     bool pressedOnCell_ = false;
     qint64 cellReads_ = 0;
+    QSet<const void*> failedReads_;
 };
 
 // The published grid.

@@ -47,4 +47,29 @@ TEST(FontObjectGui, WritingAPropertyChangesTheWidget) {
     EXPECT_EQ(v.toString(), "DejaVu Serif");
 }
 
+TEST(FontObjectGui, AFontOfItsOwnTellsEachWriteAndFollowsSilently) {
+    QObject owner;
+    QFont start("DejaVu Sans", 10);
+    FontObject f(&owner, start, clBlue);
+    int changes = 0;
+    f.onChange = [&] { ++changes; };
+    EXPECT_EQ(f.size(), 10);
+    EXPECT_EQ(f.color(), clBlue);
+    f.setSize(14);
+    f.setStyle(FontObject::fsBold);
+    f.setColor(clRed);
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(f.font().pointSize(), 14);
+    EXPECT_TRUE(f.font().bold());
+    EXPECT_EQ(f.color(), clRed);
+    f.follow(QFont("DejaVu Serif", 8), clGreen);   // a default followed: no change told
+    EXPECT_EQ(changes, 3);
+    EXPECT_EQ(f.name(), "DejaVu Serif");
+    EXPECT_EQ(f.size(), 8);
+    EXPECT_EQ(f.color(), clGreen);
+    ASSERT_TRUE(component::writeProperty(&f, u"size", 11));
+    EXPECT_EQ(changes, 4);
+    EXPECT_EQ(f.font().pointSize(), 11);
+}
+
 } // namespace

@@ -591,4 +591,525 @@ TEST(DBGridGui, PublishedPropertiesByName) {
     EXPECT_EQ(src.value<QObject*>(), &t.src);
 }
 
+// ---------------------------------------------------------------- lookup cells
+
+// Orders whose code comes from a lookup table with the keys ABC, ABD and B.
+struct LookupHost : GridHost {
+    std::shared_ptr<MemTable> codeTable;
+    std::unique_ptr<TableDataSet> codes;
+    TmyColumn* lookup = nullptr;
+    int closeUps = 0;
+
+    LookupHost() : GridHost("id:i*,code:s10,tint:s10,qty:i", 3) {
+        for (auto& r : table->rows)
+            r[1] = QStringLiteral("B");
+        ds->close();
+        ds->open();
+        codeTable = MemTable::make("code:s10,name:s20");
+        codeTable->add({"ABC", "Alpha"});
+        codeTable->add({"ABD", "Beta"});
+        codeTable->add({"B", "Gamma"});
+        codes = std::make_unique<TableDataSet>(codeTable);
+        codes->open();
+        grid->Columns()->Clear();
+        grid->Columns()->Add()->setField(field("qty"));
+        lookup = grid->Columns()->Add();
+        lookup->setField(field("code"));
+        lookup->setButtonStyle(TmyColumn::cbsLookup);
+        lookup->setLookupDataSet(codes.get());
+        lookup->setLookupKeyFields("code");
+        lookup->setLookupResultField("code;name");
+        lookup->setKeyFields("code");
+        lookup->setDropDownWidth(200);
+        TmyColumn* pick = grid->Columns()->Add();
+        pick->setField(field("tint"));
+        pick->setPickList({"red", "green", "blue"});
+        grid->OnColCloseUp = [this](QObject*) { ++closeUps; };
+    }
+    TDBGridInplaceEdit* editor() { return grid->InplaceEditor(); }
+    // The lookup cell with its editor open on a text.
+    void editLookup(const QString& text) {
+        key(Qt::Key_Right);
+        key(Qt::Key_F2);
+        ASSERT_TRUE(grid->editorShowing());
+        editor()->selectAll();
+        type(text);
+    }
+};
+
+TEST(DBGridLookupGui, DropDownHighlightsWhatLocateFinds) {
+    LookupHost t;
+    ASSERT_TRUE(t.show());
+    t.editLookup("ab");
+    EXPECT_EQ(t.editor()->editStyle(), Grid::esPickList);
+    EXPECT_TRUE(t.editor()->usesDataList());
+    t.key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(t.editor()->listVisible());
+    TDBLookupList* list = t.editor()->dataList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->Value(), "ABC");
+    EXPECT_TRUE(list->isHighlighted(0));
+    EXPECT_FALSE(list->isHighlighted(1));
+    EXPECT_EQ(t.codes->currentRow(), 0);
+    EXPECT_EQ(t.codes->fieldByName("code")->asString(), "ABC");
+    EXPECT_EQ(list->lookupModel().columnCount(), 2);
+    // Below the cell, as wide as the column asks.
+    const QPoint corner = t.editor()->mapToGlobal(QPoint(0, t.editor()->height()));
+    EXPECT_EQ(list->geometry().topLeft(), corner);
+    EXPECT_EQ(list->width(), 200);
+    EXPECT_EQ(t.ds->currentRow(), 0);   // the row stays
+
+    // Escape closes without taking ABC; the close-up is told once.
+    t.key(Qt::Key_Escape);
+    EXPECT_FALSE(t.editor()->listVisible());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(t.field("code")->asString(), "B");
+    EXPECT_EQ(t.closeUps, 1);
+    EXPECT_EQ(t.editor()->lookupSource()->dataSet(), nullptr);
+
+    // Again, one row down to ABD, and Enter takes it.
+    t.key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(t.editor()->listVisible());
+    t.key(Qt::Key_Down);
+    EXPECT_EQ(list->Value(), "ABD");
+    t.key(Qt::Key_Return);
+    EXPECT_FALSE(t.editor()->listVisible());
+    EXPECT_EQ(t.field("code")->asString(), "ABD");
+    EXPECT_EQ(t.editor()->text(), "ABD");
+    EXPECT_EQ(t.closeUps, 2);
+    t.key(Qt::Key_Tab);
+    t.key(Qt::Key_Down);   // posts the key, not the typed text
+    EXPECT_EQ(t.ds->currentRow(), 1);
+    EXPECT_EQ(t.table->rows[0][1].toString(), "ABD");
+}
+
+TEST(DBGridLookupGui, DownWithTheEditorOpensTheListAndWithoutItMovesOn) {
+    LookupHost t;
+    ASSERT_TRUE(t.show());
+    t.key(Qt::Key_Right);
+    t.key(Qt::Key_F2);
+    ASSERT_TRUE(t.grid->editorShowing());
+    t.key(Qt::Key_Down);
+    EXPECT_TRUE(t.editor()->listVisible());
+    EXPECT_EQ(t.ds->currentRow(), 0);
+    EXPECT_EQ(t.editor()->dataList()->Value(), "B");   // the cell's own key
+    t.key(Qt::Key_Escape);
+    t.key(Qt::Key_Escape);   // the editor goes
+    EXPECT_FALSE(t.grid->editorShowing());
+    t.key(Qt::Key_Down);
+    EXPECT_EQ(t.ds->currentRow(), 1);
+    EXPECT_FALSE(t.editor()->listVisible());
+}
+
+TEST(DBGridLookupGui, MissingKeyFieldsReportOnceAndTellNoCloseUp) {
+    LookupHost t;
+    t.lookup->setLookupKeyFields("nosuch");
+    ASSERT_TRUE(t.show());
+    t.editLookup("a");
+    t.key(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(t.rec.errors(), QStringList({"Field 'nosuch' not found"}));
+    EXPECT_FALSE(t.editor()->listVisible());
+    EXPECT_FALSE(t.editor()->dataList() && t.editor()->dataList()->isVisible());
+    EXPECT_EQ(t.closeUps, 0);
+
+    // A KeyFields that goes missing while the list is open: the list is
+    // closed already when the error comes.
+    t.lookup->setLookupKeyFields("code");
+    t.key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(t.editor()->listVisible());
+    t.lookup->setKeyFields("nosuch");
+    t.key(Qt::Key_Return);
+    EXPECT_EQ(t.rec.errors().size(), 2);
+    EXPECT_EQ(t.rec.errors().last(), "Field 'nosuch' not found");
+    EXPECT_FALSE(t.editor()->listVisible());
+    EXPECT_EQ(t.closeUps, 0);
+    EXPECT_EQ(t.field("code")->asString(), "B");
+}
+
+TEST(DBGridLookupGui, MouseReleaseInsideAcceptsAndAClickOutsideCloses) {
+    LookupHost t;
+    ASSERT_TRUE(t.show());
+    t.editLookup("");
+    t.key(Qt::Key_Down, Qt::AltModifier);
+    TDBLookupList* list = t.editor()->dataList();
+    ASSERT_TRUE(list->isVisible());
+    const QRect row1 = list->visualRect(list->lookupModel().index(1, 0));
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, row1.center());
+    QApplication::processEvents();
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, row1.center());
+    QApplication::processEvents();
+    EXPECT_FALSE(t.editor()->listVisible());
+    EXPECT_EQ(t.field("code")->asString(), "ABD");
+    EXPECT_EQ(t.closeUps, 1);
+
+    t.key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(list->isVisible());
+    // A press outside the pop-up: Qt hides it, nothing is taken.
+    QTest::mouseClick(list, Qt::LeftButton, {}, QPoint(-20, -20));
+    QApplication::processEvents();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(t.editor()->listVisible());
+    EXPECT_EQ(t.field("code")->asString(), "ABD");
+    EXPECT_EQ(t.closeUps, 2);
+}
+
+TEST(DBGridLookupGui, APickListLeavesTheLookupListAlone) {
+    LookupHost t;
+    ASSERT_TRUE(t.show());
+    t.editLookup("b");
+    t.key(Qt::Key_Down, Qt::AltModifier);
+    t.key(Qt::Key_Escape);
+    TDBLookupList* list = t.editor()->dataList();
+    const QRect lookupAt = list->geometry();
+    t.key(Qt::Key_Tab);   // the pick-list column
+    ASSERT_EQ(t.grid->SelectedIndex(), 2);
+    ASSERT_TRUE(t.grid->editorShowing());
+    EXPECT_EQ(t.editor()->editStyle(), Grid::esPickList);
+    EXPECT_FALSE(t.editor()->usesDataList());
+    t.key(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_TRUE(t.editor()->listVisible());
+    EXPECT_TRUE(t.editor()->pickList()->isVisible());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(list->geometry(), lookupAt);
+    t.key(Qt::Key_Down);
+    t.key(Qt::Key_Down);
+    t.key(Qt::Key_Return);
+    EXPECT_EQ(t.field("tint")->asString(), "green");
+    EXPECT_EQ(t.editor()->text(), "green");
+    EXPECT_EQ(t.closeUps, 2);
+}
+
+TEST(DBGridLookupGui, TheEllipsisButtonAndCtrlEnterRaiseEditButtonClick) {
+    GridHost t;
+    t.columns({{"name", TmyColumn::cbsEllipsis}});
+    int clicks = 0;
+    t.grid->OnEditButtonClick = [&](QObject* s) {
+        EXPECT_EQ(s, t.grid);
+        ++clicks;
+    };
+    ASSERT_TRUE(t.show());
+    t.key(Qt::Key_F2);
+    ASSERT_TRUE(t.grid->editorShowing());
+    EXPECT_EQ(t.grid->InplaceEditor()->editStyle(), Grid::esEllipsis);
+    QToolButton* b = t.grid->InplaceEditor()->button();
+    ASSERT_TRUE(b->isVisible());
+    QTest::mouseClick(b, Qt::LeftButton);
+    t.key(Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(t.field("name")->asString(), "n1");
+}
+
+TEST(DBGridGui, TheEditorStyleTable) {
+    GridHost t("id:i*,code:s10,name:s20,ro:s5,ref:i", 2);
+    t.ds->fieldByName("ro")->readOnly = true;
+    struct Case {
+        const char* name;
+        std::function<void(TmyColumn*)> set;
+        Grid::TEditStyle want;
+        bool dataList;
+    } cases[] = {
+        {"check", [](TmyColumn* c) { c->setButtonStyle(TmyColumn::cbsCheck); }, Grid::esSimple, false},
+        {"none", [](TmyColumn* c) { c->setButtonStyle(TmyColumn::cbsNone); c->setPickList({"a"}); }, Grid::esSimple,
+         false},
+        {"ellipsis", [](TmyColumn* c) { c->setButtonStyle(TmyColumn::cbsEllipsis); }, Grid::esEllipsis, false},
+        {"auto, empty pick list", [](TmyColumn*) {}, Grid::esSimple, false},
+        {"auto with a pick list", [](TmyColumn* c) { c->setPickList({"a", "b"}); }, Grid::esPickList, false},
+        {"auto, pick list, read-only", [](TmyColumn* c) { c->setPickList({"a"}); c->setReadOnly(true); },
+         Grid::esSimple, false},
+        {"lookup", [](TmyColumn* c) { c->setButtonStyle(TmyColumn::cbsLookup); c->setKeyFields("code"); },
+         Grid::esPickList, true},
+        {"lookup, read-only key field",
+         [](TmyColumn* c) { c->setButtonStyle(TmyColumn::cbsLookup); c->setKeyFields("ro"); }, Grid::esSimple, false},
+        {"lookup, column read-only",
+         [](TmyColumn* c) { c->setButtonStyle(TmyColumn::cbsLookup); c->setKeyFields("code"); c->setReadOnly(true); },
+         Grid::esSimple, false},
+        {"lookup, column read-only written false",
+         [](TmyColumn* c) { c->setButtonStyle(TmyColumn::cbsLookup); c->setKeyFields("code"); c->setReadOnly(false); },
+         Grid::esPickList, true},
+    };
+    ASSERT_TRUE(t.show());
+    for (const Case& c : cases) {
+        t.grid->Columns()->Clear();
+        TmyColumn* col = t.grid->Columns()->Add();
+        col->setField(t.field("name"));
+        c.set(col);
+        t.key(Qt::Key_F2);   // the editor exists, so the lookup switch shows
+        EXPECT_EQ(t.grid->editorStyle(), c.want) << c.name;
+        ASSERT_NE(t.grid->InplaceEditor(), nullptr);
+        EXPECT_EQ(t.grid->InplaceEditor()->usesDataList(), c.dataList) << c.name;
+        t.key(Qt::Key_Escape);
+    }
+    // A column without a field: no button.
+    t.grid->Columns()->Clear();
+    t.grid->Columns()->Add()->setButtonStyle(TmyColumn::cbsLookup);
+    EXPECT_EQ(t.grid->editorStyle(), Grid::esSimple);
+    // A key field the dataset lacks.
+    t.grid->Columns()->Clear();
+    TmyColumn* bad = t.grid->Columns()->Add();
+    bad->setField(t.field("name"));
+    bad->setButtonStyle(TmyColumn::cbsLookup);
+    bad->setKeyFields("nosuch");
+    try {
+        t.grid->editorStyle();
+        ADD_FAILURE() << "no error";
+    } catch (const db::DatabaseError& e) {
+        EXPECT_EQ(e.message, "Field 'nosuch' not found");
+    }
+    // Opening the editor there reports it once.
+    t.rec.dialogs.clearTranscript();
+    t.key(Qt::Key_F2);
+    EXPECT_EQ(t.rec.errors(), QStringList({"Field 'nosuch' not found"}));
+}
+
+// ---------------------------------------------------------------- columns
+
+TEST(DBGridColumnsGui, NewColumnsRestoreDefaultsAndAssign) {
+    GridHost t;
+    TDBGridColumns* cols = t.grid->Columns();
+    EXPECT_EQ(cols->State(), TDBGridColumns::csDefault);
+    EXPECT_EQ(cols->Count(), 4);   // one per field
+    TmyColumn* a = cols->Add();
+    EXPECT_EQ(cols->State(), TDBGridColumns::csCustomized);
+    EXPECT_EQ(cols->Count(), 1);   // the default columns made way
+    EXPECT_EQ(a->buttonStyle(), TmyColumn::cbsAuto);
+    EXPECT_EQ(a->dropDownRows(), 7);
+    EXPECT_EQ(a->dropDownWidth(), 0);
+    a->setField(t.field("name"));
+    a->setButtonStyle(TmyColumn::cbsLookup);
+    a->setLookupDataSet(t.ds.get());
+    a->setLookupKeyFields("id");
+    a->setLookupResultField("id;name");
+    a->setKeyFields("name");
+    a->setDropDownWidth(150);
+    a->setDropDownRows(4);
+    a->setPickList({"k"});
+    a->setColor(clYellow);
+    a->setWidth(90);
+    a->title()->setCaption("Who");
+    a->font()->setSize(15);
+    EXPECT_EQ(a->title()->caption(), "Who");
+
+    TmyColumn* b = cols->Add();
+    b->setField(t.field("qty"));
+    b->setButtonStyle(TmyColumn::cbsLookup);
+    b->setLookupKeyFields("x");
+    b->setLookupResultField("y");
+    b->setKeyFields("z");
+    b->setDropDownWidth(33);
+    b->Assign(*a);
+    EXPECT_EQ(b->fieldName(), "name");
+    EXPECT_EQ(b->field(), t.field("name"));
+    EXPECT_EQ(b->color(), clYellow);
+    EXPECT_EQ(b->width(), 90);
+    EXPECT_EQ(b->font()->size(), 15);
+    EXPECT_EQ(b->title()->caption(), "Who");
+    EXPECT_EQ(b->dropDownRows(), 4);
+    EXPECT_EQ(b->buttonStyle(), TmyColumn::cbsLookup);
+    EXPECT_EQ(b->pickList(), QStringList({"k"}));
+    EXPECT_EQ(b->lookupDataSet(), nullptr);
+    EXPECT_EQ(b->lookupKeyFields(), "x");
+    EXPECT_EQ(b->lookupResultField(), "y");
+    EXPECT_EQ(b->keyFields(), "z");
+    EXPECT_EQ(b->dropDownWidth(), 33);
+    EXPECT_EQ(b->AssignedValues(), a->AssignedValues());
+
+    a->RestoreDefaults();
+    EXPECT_EQ(a->buttonStyle(), TmyColumn::cbsAuto);
+    EXPECT_TRUE(a->pickList().isEmpty());
+    EXPECT_EQ(a->AssignedValues(), TmyColumn::TmyColumnValues());
+    EXPECT_EQ(a->color(), t.grid->color());
+    EXPECT_EQ(a->font()->size(), t.grid->font().pointSize());
+    EXPECT_EQ(a->title()->caption(), "name");
+    EXPECT_EQ(a->lookupDataSet(), t.ds.get());
+    EXPECT_EQ(a->lookupKeyFields(), "id");
+    EXPECT_EQ(a->lookupResultField(), "id;name");
+    EXPECT_EQ(a->keyFields(), "name");
+    EXPECT_EQ(a->dropDownWidth(), 150);
+    EXPECT_EQ(a->dropDownRows(), 4);
+
+    cols->Clear();
+    EXPECT_EQ(cols->Count(), 4);   // empty is the default state: one column per field again
+    EXPECT_EQ(cols->State(), TDBGridColumns::csDefault);
+    EXPECT_THROW(cols->Items(4), rtl::EListError);
+}
+
+TEST(DBGridColumnsGui, DefaultsComeFromTheFieldAndFollowNewFields) {
+    GridHost t;
+    t.field("name")->setDisplayLabel("Customer");
+    t.field("done")->visible = false;
+    t.ds->close();
+    t.ds->open();   // new fields: the default columns are made again
+    TDBGridColumns* cols = t.grid->Columns();
+    ASSERT_EQ(cols->Count(), 4);
+    t.field("name")->setDisplayLabel("Customer");
+    t.field("done")->visible = false;
+    t.grid->setDataSource(nullptr);
+    t.grid->setDataSource(&t.src);
+    ASSERT_EQ(cols->Count(), 3);
+    EXPECT_EQ(cols->Items(1)->title()->caption(), "Customer");
+    EXPECT_EQ(cols->Items(0)->alignment(), db::taRightJustify);   // id is a number
+    EXPECT_EQ(cols->Items(1)->alignment(), db::taLeftJustify);
+    const int zero = QFontMetrics(t.grid->font()).horizontalAdvance(u'0');
+    EXPECT_EQ(cols->Items(1)->width(), 20 * zero + 4);
+    EXPECT_EQ(t.grid->horizontalHeader()->sectionSize(1), 20 * zero + 4);
+    // Customised columns keep their field names and bind again.
+    cols->Clear();
+    cols->Add()->setFieldName("qty");
+    t.ds->close();
+    EXPECT_EQ(cols->Items(0)->field(), nullptr);
+    t.ds->open();
+    EXPECT_EQ(cols->Items(0)->field(), t.field("qty"));
+    EXPECT_EQ(cols->Count(), 1);
+}
+
+TEST(DBGridColumnsGui, AStreamRoundTripRestoresTheButtonStyleByName) {
+    GridHost t;
+    t.columns({{"name", TmyColumn::cbsAuto}, {"done", TmyColumn::cbsCheck}});
+    TmyColumn* c = t.grid->Columns()->Items(1);
+    c->title()->setCaption("Done?");
+    c->setWidth(40);
+    c->setDropDownWidth(77);
+    c->setPickList({"x", "y"});
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    t.grid->Columns()->SaveToStream(buffer);
+    const QByteArray json = buffer.data();
+    EXPECT_TRUE(json.contains("\"ButtonStyle\": \"cbsCheck\"")) << json.toStdString();
+    EXPECT_FALSE(json.contains("\"Color\"")) << "a colour never written is not stored";
+
+    GridHost u;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("columns.json");
+    t.grid->Columns()->SaveToFile(path);
+    u.grid->Columns()->LoadFromFile(path);
+    TDBGridColumns* back = u.grid->Columns();
+    ASSERT_EQ(back->Count(), 2);
+    EXPECT_EQ(back->State(), TDBGridColumns::csCustomized);
+    EXPECT_EQ(back->Items(1)->buttonStyle(), TmyColumn::cbsCheck);
+    EXPECT_EQ(back->Items(1)->field(), u.field("done"));
+    EXPECT_EQ(back->Items(1)->title()->caption(), "Done?");
+    EXPECT_EQ(back->Items(1)->width(), 40);
+    EXPECT_EQ(back->Items(1)->pickList(), QStringList({"x", "y"}));
+    EXPECT_EQ(back->Items(1)->dropDownWidth(), 0);   // loading goes through Assign
+    EXPECT_EQ(back->Items(0)->AssignedValues(), TmyColumn::TmyColumnValues());
+    EXPECT_THROW(u.grid->Columns()->LoadFromFile(dir.filePath("none.json")), rtl::Exception);
+}
+
+// ---------------------------------------------------------------- painting
+
+// Pixels of one colour inside a rectangle of a picture.
+int countColor(const QImage& img, const QRect& r, const QColor& c, int tolerance = 40) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor p = img.pixelColor(x, y);
+            if (std::abs(p.red() - c.red()) + std::abs(p.green() - c.green()) + std::abs(p.blue() - c.blue()) <=
+                tolerance)
+                ++n;
+        }
+    return n;
+}
+
+int darkPixels(const QImage& img, const QRect& r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(img.pixel(x, y)) < 100)
+                ++n;
+    return n;
+}
+
+TEST(DBGridLooksGui, CheckBoxesTitlesAndColours) {
+    GridHost t;
+    t.columns({{"name", TmyColumn::cbsAuto}, {"done", TmyColumn::cbsCheck}});
+    t.grid->Columns()->Items(0)->setColor(clYellow);
+    ASSERT_TRUE(t.show());
+    auto cellRect = [&](int row, int col) {
+        QRect r = t.grid->visualRect(t.grid->model()->index(row, col));
+        r.translate(t.grid->viewport()->mapTo(t.grid, QPoint(0, 0)));
+        return r.adjusted(1, 1, -2, -2);
+    };
+    // Row 1 is done, row 2 not, row 3 done: each box shows its own row,
+    // wherever the selection is.
+    for (int at : {0, 1}) {
+        t.key(at ? Qt::Key_Right : Qt::Key_Left);
+        const QImage img = t.grid->grab().toImage();
+        const int on1 = darkPixels(img, cellRect(2, 1)), off = darkPixels(img, cellRect(1, 1));
+        EXPECT_GT(on1, off + 5) << at;
+        EXPECT_EQ(darkPixels(img, cellRect(4, 1)), on1) << at;
+        EXPECT_EQ(darkPixels(img, cellRect(3, 1)), off) << at;
+    }
+    const QImage img = t.grid->grab().toImage();
+    // The yellow column, away from the selected row.
+    const QRect yellowCell = cellRect(5, 0);
+    EXPECT_GT(countColor(img, yellowCell, Qt::yellow), yellowCell.width() * yellowCell.height() / 2);
+    // The titles: a row in the button face above the cells, with text.
+    QHeaderView* h = t.grid->horizontalHeader();
+    ASSERT_TRUE(h->isVisible());
+    const QRect title(h->mapTo(t.grid, QPoint(0, 0)), QSize(h->sectionSize(0), h->height()));
+    EXPECT_GT(darkPixels(img, title.adjusted(2, 2, -2, -2)), 5);
+    EXPECT_EQ(t.grid->visualRect(t.grid->model()->index(0, 0)).top(), 0);
+    EXPECT_GT(t.grid->viewport()->y(), 10);
+}
+
+TEST(DBGridLooksGui, DrawColumnCellPaintsPerRowAndReadsOnlyVisibleCells) {
+    GridHost t("id:i*,name:s20,qty:i", 2000);
+    t.table->rows[0][2] = -1;
+    t.ds->refresh();
+    t.grid->OnDrawColumnCell = [&](QObject*, const QRect& r, int col, TmyColumn* c, Grid::TGridDrawState s) {
+        // The painted row is the one fields read.
+        if (t.field("qty")->asInteger() < 0)
+            t.grid->Canvas()->FontColor = Qt::red;
+        t.grid->DefaultDrawColumnCell(r, col, c, s);
+    };
+    ASSERT_TRUE(t.show());
+    t.key(Qt::Key_Down);   // the selection away from row 1
+    const qint64 before = t.grid->cellReads();
+    const QImage img = t.grid->grab().toImage();
+    const qint64 reads = t.grid->cellReads() - before;
+    auto cellRect = [&](int row, int col) {
+        QRect r = t.grid->visualRect(t.grid->model()->index(row, col));
+        r.translate(t.grid->viewport()->mapTo(t.grid, QPoint(0, 0)));
+        return r;
+    };
+    EXPECT_GT(countColor(img, cellRect(0, 1), Qt::red, 120), 3);
+    EXPECT_EQ(countColor(img, cellRect(2, 1), Qt::red, 120), 0);
+    const int visibleRows = t.grid->viewport()->height() / t.grid->rowHeight(0) + 1;
+    EXPECT_GT(reads, 0);
+    EXPECT_LE(reads, 2 * visibleRows * 3);
+}
+
+TEST(DBGridLooksGui, AFailingReadPaintsEmptyAndLogsOnce) {
+    auto table = MemTable::make("id:i*,qty:i");
+    for (int i = 1; i <= 30; ++i)
+        table->add({i, i});
+    TableDataSet ds(table);
+    ds.fieldDefs().update();
+    ds.fieldDefs().createField(0, &ds);
+    ds.fieldDefs().createField(1, &ds);
+    auto* calc = new db::Field(db::FieldType::Integer, &ds);
+    calc->setFieldName("twice");
+    calc->kind = db::FieldKind::Calculated;
+    calc->setDataSet(&ds);
+    ds.onCalcFields = [](db::DataSet& d) {
+        if (d.fieldByName("qty")->asInteger() % 2 == 0)
+            db::raise("no twice");
+        d.fieldByName("twice")->setAsInteger(2 * d.fieldByName("qty")->asInteger());
+    };
+    ds.open();
+    db::DataSource src;
+    src.setDataSet(&ds);
+    Recorder rec;
+    Host host;
+    auto* grid = rec.make<TmyDBGrid>(&host.window, "grid");
+    grid->resize(400, 300);
+    grid->setDataSource(&src);
+    ASSERT_TRUE(host.show());
+    grid->grab();
+    grid->grab();
+    EXPECT_TRUE(rec.errors().isEmpty());
+    EXPECT_EQ(rec.logs, QStringList({"no twice"}));
+}
+
 } // namespace
