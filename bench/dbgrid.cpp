@@ -9,6 +9,7 @@
 //   the same edit and post on a dataset without a grid as the baseline.
 // After the cases the program prints the ratios between the two sizes,
 // measured in the same run: the grid's costs must not grow with the rows.
+#include "common/sqlitefile.h"
 #include "controls/mydbgrids.h"
 #include "platform/db/datasource.h"
 #include "platform/db/sqldataset.h"
@@ -37,14 +38,7 @@ long long residentBytes() {
 
 struct Fixture {
     Fixture() {
-        QFile f(dir.filePath("bench.db"));
-        f.open(QIODevice::WriteOnly);
-        f.close();
-        db::Connection::Settings s;
-        s.kind = db::Connection::Kind::Sqlite;
-        s.database = dir.filePath("bench.db");
-        conn = std::make_unique<db::Connection>(s);
-        conn->open();
+        conn = benchsupport::openNewSqliteFile(dir.filePath("bench.db"));
         for (const char* t : {"t1000", "t100000"})
             conn->execute({QString("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(30), qty INTEGER, "
                                    "price REAL, born DATE)")
@@ -75,11 +69,17 @@ Fixture& fixture() {
     return f;
 }
 
+// To the widget that has the focus in the grid's own window (the grid or
+// its open editor): several grid windows are open at once.
 void send(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    auto target = [w] {
+        QWidget* f = w->window()->focusWidget();
+        return f ? f : w;
+    };
     QKeyEvent press(QEvent::KeyPress, key, mods, text);
-    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : w, &press);
+    QApplication::sendEvent(target(), &press);
     QKeyEvent release(QEvent::KeyRelease, key, mods, text);
-    QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : w, &release);
+    QApplication::sendEvent(target(), &release);
 }
 
 // A shown window with a grid over one of the tables.
@@ -94,15 +94,21 @@ struct GridWindow {
         grid = new controls::TmyDBGrid(&window);
         grid->setGeometry(10, 10, 600, 400);
         window.show();
-        window.activateWindow();
-        QApplication::processEvents();
-        grid->setFocus();
+        activate();
         if (attach) {
             grid->setDataSource(&src);
             grid->grab();
         }
     }
+    // The active window pays for the focused editor's frame: each case
+    // runs in an active window.
+    void activate() {
+        window.activateWindow();
+        QApplication::processEvents();
+        grid->setFocus();
+    }
     double open() {
+        activate();
         grid->setDataSource(nullptr);
         QElapsedTimer t;
         t.start();
@@ -111,6 +117,7 @@ struct GridWindow {
         return t.nsecsElapsed() / 1e9;
     }
     double scrollToEnd() {
+        activate();
         rows->first();
         grid->grab();
         QElapsedTimer t;
@@ -124,6 +131,7 @@ struct GridWindow {
     }
     // Typed into the name of the last row, Enter, Up: one UPDATE.
     double edit(int i) {
+        activate();
         rows->last();
         grid->setSelectedIndex(1);
         grid->grab();
@@ -208,26 +216,29 @@ void BM_DataSetEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_DataSetEdit)->Arg(kSmall)->Arg(kLarge)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-template <class F>
-double best(int runs, F&& f) {
-    double b = 1e30;
-    for (int i = 0; i < runs; ++i)
-        b = std::min(b, f(i));
-    return b;
+// The best of several runs of two cases, taken in turn so that both see
+// the same state of the machine and of the database file.
+template <class F, class G>
+std::pair<double, double> best(int runs, F&& small, G&& large) {
+    double a = 1e30, b = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        a = std::min(a, small(i));
+        b = std::min(b, large(i));
+    }
+    return {a, b};
 }
 
 void compare() {
     GridWindow small(kSmall), large(kLarge);
-    const double openSmall = best(7, [&](int) { return small.open(); });
-    const double openLarge = best(7, [&](int) { return large.open(); });
-    const double endSmall = best(7, [&](int) { return small.scrollToEnd(); });
-    const double endLarge = best(7, [&](int) { return large.scrollToEnd(); });
-    const double editSmall = best(15, [&](int i) { return small.edit(i); });
-    const double editLarge = best(15, [&](int i) { return large.edit(i); });
+    const auto [openSmall, openLarge] = best(7, [&](int) { return small.open(); }, [&](int) { return large.open(); });
+    const auto [endSmall, endLarge] =
+        best(7, [&](int) { return small.scrollToEnd(); }, [&](int) { return large.scrollToEnd(); });
+    const auto [editSmall, editLarge] =
+        best(25, [&](int i) { return small.edit(i); }, [&](int i) { return large.edit(i); });
     auto plainSmall = fixture().table(kSmall);
     auto plainLarge = fixture().table(kLarge);
-    const double baseSmall = best(15, [&](int i) { return plainEdit(*plainSmall, i); });
-    const double baseLarge = best(15, [&](int i) { return plainEdit(*plainLarge, i); });
+    const auto [baseSmall, baseLarge] = best(25, [&](int i) { return plainEdit(*plainSmall, i); },
+                                             [&](int i) { return plainEdit(*plainLarge, i); });
     const double shareSmall = std::max(1e-7, editSmall - baseSmall);
     const double shareLarge = std::max(1e-7, editLarge - baseLarge);
     std::printf("\nopen to first frame: %d rows %.2f ms (baseline), %d rows %.2f ms, ratio %.2f (bound 2)\n", kSmall,
