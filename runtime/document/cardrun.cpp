@@ -26,9 +26,10 @@ void readMargins(TWap* wap, const QString& text) {
 } // namespace
 
 bool TCard::Run(strings::StringList* Params) {
-    // A card whose window is up keeps it: a second run (a timer, a go to the
-    // card itself) would reset the tables, lists and datasets it works on.
-    if (NEO && NEO->isVisible()) {
+    // A card whose window is up, or being built, keeps it: a second run (a
+    // timer, a go to the card itself) would reset the tables, lists and
+    // datasets it works on, and take the window from under its build.
+    if (FBuilding || (NEO && NEO->isVisible())) {
         FWap->msg(FName + QStringLiteral(" is already open"));
         return false;
     }

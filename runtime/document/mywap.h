@@ -565,6 +565,10 @@ public:
     // nested in another run of the card puts the outer run's back.
     strings::StringList FParams;
     int FRunDepth = 0;
+    // While the card's window is built (its statements and "onenterforward"
+    // run before the show), a second run of the card would rebuild and free
+    // the window under the first.
+    bool FBuilding = false;
     strings::StringList FList;
     // The layout markers of the window (FControlList) and the pen of its
     // tag pass (XX, YY, DX, DY, SP, the field set, maxWidth, maxHeight, FW,

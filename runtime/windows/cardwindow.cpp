@@ -5,6 +5,7 @@
 #include "platform/forms/framegeometry.h"
 #include "runtime/windows/myfrm.h"
 #include "runtime/document/runhost.h"
+#include "runtime/document/scopeguard.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -95,6 +96,8 @@ bool TCard::ParseForm(xml::Node Node) {
     TMDIFrame* frame = nullptr;
     // Whatever fails from here on frees the half-built window.
     try {
+        FBuilding = true;
+        const Finally built([this] { FBuilding = false; });
         if (!form) {
             form = new TMyForm();
             NEO = form;
@@ -193,6 +196,8 @@ bool TCard::ParseFrame(xml::Node Node) {
     NEO = frame;
     frame->Card = this;
     try {
+        FBuilding = true;
+        const Finally built([this] { FBuilding = false; });
         // The menu comes from the card's mainmenu, during the statements.
         FWap->TabSet = frame->TabSet();
         QObject::connect(frame->TabSet(), &QTabBar::currentChanged, this, &TCard::TabSetChange);

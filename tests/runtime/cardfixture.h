@@ -12,7 +12,12 @@
 #include "runtime/document/logsink.h"
 #include "runtime/document/mywap.h"
 #include "runtime/document/runhost.h"
+#include "runtime/windows/myfrm.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -77,6 +82,36 @@ inline QString deck(const QString& body, const QString& attrs = QStringLiteral("
     return QStringLiteral("<wml>\n<card id=\"c\" ") + attrs + u'>' + body + QStringLiteral("</card>\n</wml>");
 }
 
+// The MDI frame of a document of its own, and the documents its menus would
+// open as NDI windows in it: without an owner, each freed by its window.
+struct MdiFrame {
+    Doc doc;
+    QPointer<TMDIFrame> frame;
+
+    MdiFrame() {
+        doc.load(deck("", QStringLiteral("type=\"MDI\"")));
+        doc.wap.Run();
+        frame = qobject_cast<TMDIFrame*>(doc.card(QStringLiteral("c"))->NEO);
+    }
+    ~MdiFrame() {
+        if (frame)
+            frame->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TWap* newDocument() {
+        auto* child = new TWap();
+        child->Dialogs = &doc.dialogs;
+        child->FFormStyle = QStringLiteral("NDI");
+        child->TabSet = doc.wap.TabSet;
+        return child;
+    }
+    // The form of the only window in the frame; null unless there is one.
+    TMyForm* onlyForm() const {
+        const QList<QMdiSubWindow*> subs = frame->MdiArea()->subWindowList();
+        return subs.size() == 1 ? qobject_cast<TMyForm*>(subs[0]->widget()) : nullptr;
+    }
+};
+
 // An open table of one row (id 1, Name "Ann") whose Name field is the
 // component T1Name of a document's data module, as a declaration makes it.
 struct NameTable {
@@ -106,6 +141,12 @@ inline QString raised(const std::function<void()>& fn) {
         return TWap::ErrorMessage(e);
     }
     return {};
+}
+
+// Runs the deletes posted so far: windows closed, documents they free.
+inline void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
 }
 
 // The session values of one test; the earlier ones come back after it.

@@ -1,7 +1,8 @@
-// Pictures and the file chooser through the headless runner: a desktop img
-// downloaded from a server the test starts, a card window with a picture
-// from a file, a picture that does not decode, and the open dialog answered
-// with no file.
+// Pictures, buttons, links and the file chooser through the headless runner:
+// a desktop img downloaded from a server the test starts, a card window with
+// a picture from a file, a picture that does not decode, the open dialog
+// answered with no file, an inline card's buttons and a go with postfields,
+// an unknown card, and a card window that goes to itself while it is built.
 #include "common/loopback_http_server.h"
 #include "common/wmlrun_process.h"
 
@@ -97,6 +98,13 @@ TEST(ButtonsE2E, ACardWindowWithAButtonALinkAndAPicture) {
                          "<img src=\"FILE://" + d.dir.filePath("p.bmp") + "\"/></card>");
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.err, "window: Commands\n");
+}
+
+TEST(ButtonsE2E, ACardThatGoesToItselfWhileItsWindowIsBuiltRunsOnce) {
+    Deck d;
+    const auto r = d.run("<card id=\"c\" title=\"Again\"><go href=\"#c\"/><input name=\"x\"/></card>");
+    EXPECT_EQ(r.status, 0) << r.err.constData();
+    EXPECT_EQ(r.err, "log: 000002=c is already open\nwindow: Again\n");
 }
 
 } // namespace

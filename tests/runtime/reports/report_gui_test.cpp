@@ -36,10 +36,7 @@ TMyDlg* recordDialog() {
     return nullptr;
 }
 
-void flushDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
+using cardtest::flushDeletes;
 
 // What the record dialog showed, read from inside the report.
 struct Look {

@@ -1,6 +1,6 @@
-// Pictures of cards (img on a card window, in desktop HTML, on a
-// spreadsheet's sheet and on the server), the file chooser, onevent,
-// refresh and prev.
+// Commands, links and pictures of cards: do, a, anchor and go; img on a
+// card window, in desktop HTML, on a spreadsheet's sheet and on the server;
+// the file chooser, onevent, refresh and prev.
 #include "calc/mysys.h"
 #include "calc/services.h"
 #include "common/files.h"
@@ -17,6 +17,8 @@
 #include <QBuffer>
 #include <QDir>
 #include <QJsonArray>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -25,8 +27,16 @@ namespace {
 
 using cardtest::deck;
 using cardtest::Doc;
+using cardtest::flushDeletes;
+using cardtest::raised;
 using testsupport::CannedResponse;
 using testsupport::LoopbackHttpServer;
+
+// Closes a window left open once the look at it ends, also after a failed assertion.
+struct Closing {
+    QWidget* w;
+    ~Closing() { w->close(); }
+};
 
 QByteArray encoded(const QImage& image, const char* format) {
     QByteArray bytes;
@@ -42,14 +52,6 @@ QImage solid(int w, int h, QColor c = Qt::red) {
     return image;
 }
 
-QString raised(const std::function<void()>& fn) {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        return TWap::ErrorMessage(e);
-    }
-    return {};
-}
 
 TEST(PictureFit, ScaledIntoTheRangeAndCentred) {
     struct Case {
@@ -431,16 +433,78 @@ TEST(PrevTagGui, OnAShownWindowClosesItWithCancel) {
 }
 
 TEST(PrevTagGui, BeforeTheWindowIsShownItOnlyRunsItsChildren) {
-    Doc d;
-    d.windows.answer = RunHost::Close::Ok;
-    QStringList seen;
-    d.windows.look = [&](QWidget* w) {
-        seen << QString::number(w->findChildren<controls::TWebImage*>().size());
+    const char* bodies[] = {
+        "<prev/><img name=\"x\"/>",
+        "<prev><setvar name=\"ran\" value=\"1\"/></prev><input name=\"x\"/>",
+        "<onevent type=\"onenterforward\"><prev><setvar name=\"ran\" value=\"1\"/></prev></onevent>"
+        "<input name=\"x\"/>",
     };
-    d.load("<wml><card id=\"c\" title=\"W\"><prev/><img name=\"x\"/></card></wml>");
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        Doc d;
+        d.windows.answer = RunHost::Close::LeaveOpen;
+        bool hasControl = false, closedByKey = false;
+        d.windows.look = [&](QWidget* w) {
+            const Closing closing{w};
+            hasControl = w->isVisible() && w->findChild<QWidget*>("x") != nullptr;
+            QTest::keyClick(w, Qt::Key_F4, Qt::AltModifier);
+            closedByKey = !w->isVisible();
+        };
+        d.load(QStringLiteral("<wml><card id=\"c\" title=\"W\">") + body + "</card></wml>");
+        d.wap.Run();
+        EXPECT_TRUE(hasControl);
+        EXPECT_TRUE(closedByKey);
+        EXPECT_EQ(d.windows.shown, QStringList{"W modal"});
+        if (QByteArray(body).contains("ran"))
+            EXPECT_EQ(d.ev().GetVar(u"RAN").toString(), "1");
+    }
+}
+
+TEST(PrevTagGui, OnAnNdiWindowItFreesTheDocumentOnce) {
+    cardtest::MdiFrame mdi;
+    ASSERT_NE(mdi.frame, nullptr);
+    TWap* child = mdi.newDocument();
+    const QPointer<TWap> alive(child);
+    int freed = 0;
+    QObject::connect(child, &QObject::destroyed, [&] { ++freed; });
+    child->LoadFromString(deck("<do label=\"Back\"><prev><alert message=\"leaving\"/></prev></do>", "title=\"Order\""));
+    child->Run();
+    TMyForm* form = mdi.onlyForm();
+    ASSERT_NE(form, nullptr);
+    auto* back = form->findChild<controls::TButton*>("Button1");
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton);
+    flushDeletes();
+    EXPECT_EQ(mdi.doc.shown(), QStringList{"message: leaving"});
+    EXPECT_EQ(freed, 1);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(mdi.frame->MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(mdi.frame->TabSet()->count(), 0);
+}
+
+TEST(OnEventTagGui, OnEnterForwardRunsAfterTheLayout) {
+    Doc d;
+    int top = -1;
+    d.windows.look = [&](QWidget* w) {
+        if (QWidget* x = w->findChild<QWidget*>("x"))
+            top = x->y();
+    };
+    // The edit sits on the second line only once the layout placed it.
+    d.load("<wml><card id=\"c\" title=\"W\"><onevent type=\"onenterforward\">"
+           "<getprop name=\"x\" prop=\"Top\" value=\"t\"/></onevent>First line<br/><input name=\"x\"/></card></wml>");
     d.wap.Run();
-    EXPECT_EQ(seen, QStringList{"1"});
-    EXPECT_EQ(d.windows.shown, QStringList{"W modal"});
+    EXPECT_GT(top, 10);
+    EXPECT_EQ(d.ev().GetVar(u"T").toString(), QString::number(top));
+}
+
+TEST(OnEventTag, AChildOfAnEchoedInputRegistersUnderTheCardsName) {
+    Doc d;
+    d.load(deck("<input name=\"q\"><onevent type=\"onpick\"><![CDATA[picked]]></onevent></input>|"));
+    EXPECT_EQ(d.wap.Run(), "<input name=\"q\"></input>|");
+    TCard* c = d.card("c");
+    ASSERT_TRUE(c->FindEvent("conpick"));
+    c->DoEvent("conpick");
+    EXPECT_EQ(d.wap.HTML, "<input name=\"q\"></input>|picked");
 }
 
 } // namespace
@@ -448,12 +512,6 @@ TEST(PrevTagGui, BeforeTheWindowIsShownItOnlyRunsItsChildren) {
 // ---- go, do, a and anchor ------------------------------------------------------------------
 
 namespace {
-
-// Closes a window left open once the look at it ends, also after a failed assertion.
-struct Closing {
-    QWidget* w;
-    ~Closing() { w->close(); }
-};
 
 // A caller card "c" with BODY, and "next", which writes the parameters it got.
 struct NavDoc : Doc {
@@ -579,6 +637,56 @@ TEST(DoTagGui, NativeButtonsNamedPlacedAndClicked) {
     EXPECT_EQ(looked, QStringList({"one", "two"}));
 }
 
+TEST(DoTagGui, TwoUnnamedButtonsAreButton1AndButton2) {
+    Doc d;
+    d.windows.answer = RunHost::Close::LeaveOpen;
+    QStringList hits;
+    d.windows.look = [&](QWidget* w) {
+        const Closing closing{w};
+        auto* b1 = w->findChild<controls::TButton*>("Button1");
+        auto* b2 = w->findChild<controls::TButton*>("Button2");
+        ASSERT_TRUE(b1 && b2);
+        QTest::mouseClick(b2, Qt::LeftButton);
+        hits << d.ev().GetVar(u"HIT").toString();
+        QTest::mouseClick(b1, Qt::LeftButton);
+        hits << d.ev().GetVar(u"HIT").toString();
+    };
+    d.load("<wml><card id=\"c\" title=\"W\"><do label=\"A\"><setvar name=\"hit\" value=\"'one'\"/></do>"
+           "<do label=\"B\"><setvar name=\"hit\" value=\"'two'\"/></do></card></wml>");
+    d.wap.Run();
+    EXPECT_EQ(hits, QStringList({"two", "one"}));
+}
+
+TEST(GoTagGui, ACardThatGoesToItselfWhileItsWindowIsBuiltIsRefused) {
+    struct Case {
+        const char* deck;
+        QStringList shown;
+    } cases[] = {
+        {"<card id=\"c\" title=\"C\"><input name=\"x\"/><go href=\"#c\"/></card>", {"C modal"}},
+        {"<card id=\"c\" title=\"C\"><onevent type=\"onenterforward\"><go href=\"#c\"/></onevent>"
+         "<input name=\"x\"/></card>",
+         {"C modal"}},
+        // c's statements open d, whose own go comes back to c.
+        {"<card id=\"c\" title=\"C\"><go href=\"#d\"/><input name=\"x\"/></card>"
+         "<card id=\"d\" title=\"D\"><go href=\"#c\"/></card>",
+         {"D modal", "C modal"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.deck);
+        Doc d;
+        int controls = 0;
+        d.windows.look = [&](QWidget* w) {
+            if (w->windowTitle() == u"C")
+                controls = int(w->findChildren<controls::TEdit*>().size());
+        };
+        d.load(QStringLiteral("<wml>") + c.deck + "</wml>");
+        d.wap.Run();
+        EXPECT_EQ(d.windows.shown, c.shown);
+        EXPECT_EQ(controls, 1);
+        EXPECT_EQ(d.log.lines().filter("c is already open").size(), 1) << d.log.lines().join('\n').toStdString();
+    }
+}
+
 TEST(LinkTagsGui, LinksShowTheirTextAndNavigate) {
     NavDoc d;
     d.windows.answer = RunHost::Close::LeaveOpen;
@@ -603,6 +711,9 @@ TEST(LinkTagsGui, LinksShowTheirTextAndNavigate) {
             EXPECT_EQ(links[i]->font().family(), c->FLabelFont.family());
         }
         EXPECT_EQ(links[1]->x(), links[0]->x() + links[0]->width());   // one line, side by side
+        // Each link is placed as a hyperlink label; the empty one too.
+        EXPECT_EQ(c->Pen.markers.lines().filter(QRegularExpression("^A=")).size(), 3)
+            << c->Pen.markers.lines().join(' ').toStdString();
         QTest::mouseClick(links[0], Qt::LeftButton);
         EXPECT_EQ(d.params(), QStringList({"ID=1"}));
         QTest::mouseClick(links[1], Qt::LeftButton);

@@ -22,6 +22,7 @@
 namespace {
 
 using cardtest::Doc;
+using cardtest::flushDeletes;
 
 struct WindowDoc : Doc {
     cardtest::Windows& host = windows;
@@ -36,11 +37,6 @@ struct WindowDoc : Doc {
         wap.Run();
     }
 };
-
-void flushDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
 
 QList<TMyForm*> openForms() {
     QList<TMyForm*> out;

@@ -513,17 +513,10 @@ TEST(ChartTagGui, AnMdiFrameLogsTheChartAndIgnoresIt) {
 // window's size, and closing the window frees its chart, data source and
 // document (run under AddressSanitizer too).
 TEST(ChartTagGui, AnNdiChartFollowsItsWindowAndGoesWithIt) {
-    WindowDoc frameDoc;
-    frameDoc.load(deck("", "type=\"MDI\""));
-    frameDoc.wap.Run();
-    auto* frame = qobject_cast<TMDIFrame*>(frameDoc.card("c")->NEO);
-    ASSERT_NE(frame, nullptr);
-
-    auto* child = new TWap();
+    cardtest::MdiFrame mdi;
+    ASSERT_NE(mdi.frame, nullptr);
+    TWap* child = mdi.newDocument();
     QPointer<TWap> alive(child);
-    child->Dialogs = &frameDoc.dialogs;
-    child->FFormStyle = QStringLiteral("NDI");
-    child->TabSet = frameDoc.wap.TabSet;
     child->FontName = QStringLiteral("DejaVu Sans");
     child->FontSize = 10;
     Sales sales(*child);
@@ -531,10 +524,9 @@ TEST(ChartTagGui, AnNdiChartFollowsItsWindowAndGoesWithIt) {
                                "</dbchart></datasource>",
                                "title=\"Chart\""));
     child->Run();
-    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
-    QMdiSubWindow* sub = frame->MdiArea()->subWindowList()[0];
-    auto* form = qobject_cast<TMyForm*>(sub->widget());
+    TMyForm* form = mdi.onlyForm();
     ASSERT_NE(form, nullptr);
+    QMdiSubWindow* sub = form->SubWindow();
     QPointer<chart::ChartView> view = viewIn(form);
     ASSERT_FALSE(view.isNull());
     EXPECT_EQ(view->geometry(), form->RecordPanel()->rect());
@@ -550,8 +542,6 @@ TEST(ChartTagGui, AnNdiChartFollowsItsWindowAndGoesWithIt) {
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(view.isNull());
     sales.ds.refresh();  // nothing left listens
-    frame->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 namespace {
 
 using cardtest::Doc;
+using cardtest::flushDeletes;
 
 TEST(ControlBindingGui, DataSourceAndDataFieldByNameOnEveryDataControl) {
     auto table = qktest::MemTable::make("name:s20,code:s10");
@@ -98,11 +99,6 @@ TEST(ControlBindingGui, DataSourceAndDataFieldByNameOnEveryDataControl) {
     // The hyperlink label has no data source to bind.
     controls::THyperLabel link;
     EXPECT_FALSE(SetDataSource(&link, &src));
-}
-
-void flushDeletes() {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
 }
 
 // Closing an NDI window frees the card's tables and its lookup's data source

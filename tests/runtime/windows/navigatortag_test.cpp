@@ -305,22 +305,14 @@ TEST(NavigatorTagGui, TheDocumentsServicesAndTheDeleteGuard) {
 // Closing an NDI window frees the card's data sources before the window:
 // the bar lets go of its source, then goes with the window and the document.
 TEST(NavigatorTagGui, AnNdiWindowWithTheBarClosesCleanly) {
-    Doc frameDoc;
-    frameDoc.load(deck("", "type=\"MDI\""));
-    frameDoc.wap.Run();
-    auto* frame = qobject_cast<TMDIFrame*>(frameDoc.card("c")->NEO);
-    ASSERT_NE(frame, nullptr);
-
-    auto* child = new TWap();
+    cardtest::MdiFrame mdi;
+    ASSERT_NE(mdi.frame, nullptr);
+    TWap* child = mdi.newDocument();
     const QPointer<TWap> alive(child);
-    child->Dialogs = &frameDoc.dialogs;
-    child->FFormStyle = QStringLiteral("NDI");
-    child->TabSet = frameDoc.wap.TabSet;
     Rows rows(*child, 4);
     child->LoadFromString(deck("<datasource name=\"s\" dataset=\"T\"><navigator/></datasource>", "title=\"People\""));
     child->Run();
-    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
-    auto* form = qobject_cast<TMyForm*>(frame->MdiArea()->subWindowList()[0]->widget());
+    TMyForm* form = mdi.onlyForm();
     ASSERT_NE(form, nullptr);
     const QPointer<TDBNavigator> nav = form->findChild<TDBNavigator*>();
     ASSERT_FALSE(nav.isNull());
@@ -333,9 +325,9 @@ TEST(NavigatorTagGui, AnNdiWindowWithTheBarClosesCleanly) {
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(nav.isNull());
     rows.ds.first();   // nothing left listens
-    frame->close();
+    mdi.frame->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(frameDoc.shown().isEmpty());
+    EXPECT_TRUE(mdi.doc.shown().isEmpty());
 }
 
 } // namespace
