@@ -727,6 +727,15 @@ Variant TParser::fieldValue(const db::Field* field, NullRule rule) const {
     }
 }
 
+namespace {
+
+// The member and prefix words, their lengths known when compiled: a name is
+// compared with each of them on every evaluation.
+constexpr QStringView kSession = u"SESSION", kRequest = u"REQUEST", kParam = u"PARAM";
+constexpr QStringView kCount = u"COUNT", kBof = u"BOF", kEof = u"EOF", kState = u"STATE", kFields = u"FIELDS";
+
+} // namespace
+
 void TParser::Identifier() {
     const QStringView written = tokenText();
     const UpperName upper(written);
@@ -784,8 +793,8 @@ void TParser::Identifier() {
     const QStringView suffixWritten = written.mid(dot + 1);
     const QStringView prefix = upper.view().left(dot);
     const QStringView suffix = upper.view().mid(dot + 1);
-    const bool session = prefix == u"SESSION";
-    if (session || prefix == u"REQUEST" || prefix == u"PARAM") {
+    const bool session = prefix == kSession;
+    if (session || prefix == kRequest || prefix == kParam) {
         std::optional<QString> v;
         if (FRequest) {
             const QString name = suffix.toString();
@@ -819,19 +828,19 @@ void TParser::Identifier() {
 
 void TParser::DataSetMember(QObject* dataSet, QStringView suffixWritten, QStringView suffix) {
     auto* ds = static_cast<db::DataSet*>(dataSet);
-    if (suffix == u"COUNT") {
+    if (suffix == kCount) {
         Push(Variant(ds->recordCount()));
         return;
     }
-    if (suffix == u"BOF") {
+    if (suffix == kBof) {
         Push(Variant(ds->bof()));
         return;
     }
-    if (suffix == u"EOF") {
+    if (suffix == kEof) {
         Push(Variant(ds->eof()));
         return;
     }
-    if (suffix == u"STATE") {
+    if (suffix == kState) {
         switch (ds->state()) {
         case db::DataSetState::Browse: Push(Variant(QStringLiteral("BROWSE"))); break;
         case db::DataSetState::Edit: Push(Variant(QStringLiteral("EDIT"))); break;
@@ -840,7 +849,7 @@ void TParser::DataSetMember(QObject* dataSet, QStringView suffixWritten, QString
         }
         return;
     }
-    if (suffix == u"FIELDS" && FToken == tcLArray) {
+    if (suffix == kFields && FToken == tcLArray) {
         NextToken();
         Comparison();
         NextToken(); // the "]" is taken unchecked

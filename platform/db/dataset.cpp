@@ -227,8 +227,12 @@ void DataSet::removeField(Field* f) {
 }
 
 Field* DataSet::findField(QStringView name) const {
-    for (Field* f : fields_)
-        if (QStringView(f->fieldName()).compare(name, Qt::CaseInsensitive) == 0) return f;
+    // The comparison folds one code unit for one, so only names of the same
+    // length can match: the length rules most names out first.
+    for (Field* f : fields_) {
+        const QString n = f->fieldName();
+        if (n.size() == name.size() && QStringView(n).compare(name, Qt::CaseInsensitive) == 0) return f;
+    }
     return nullptr;
 }
 

@@ -39,6 +39,10 @@ std::string_view Attribute::nameUtf8() const {
     return a_ ? std::string_view(pugi::xml_attribute(a_).name()) : std::string_view();
 }
 
+std::string_view Attribute::valueUtf8() const {
+    return a_ ? std::string_view(pugi::xml_attribute(a_).value()) : std::string_view();
+}
+
 Attribute Attribute::next() const {
     return a_ ? Attribute(pugi::xml_attribute(a_).next_attribute().internal_object()) : Attribute();
 }

@@ -36,8 +36,10 @@ public:
     explicit operator bool() const { return a_ != nullptr; }
     QString name() const;
     QString value() const;
-    // The raw UTF-8 name, for comparisons that must not allocate.
+    // The raw UTF-8 name and value, for comparisons and reads that must not
+    // allocate.
     std::string_view nameUtf8() const;
+    std::string_view valueUtf8() const;
     Attribute next() const;
     bool operator==(const Attribute& o) const { return a_ == o.a_; }
 

@@ -106,16 +106,46 @@ QString TWap::PageBreak() const {
                                      : QStringLiteral("<p class=\"newpage\"></p>\r\n");
 }
 
-bool TCard::IsNative() const { return FDevice == u"WAP" && FWap->FPlaform == TPlaform::Cli; }
+// Asked for every statement: the words' lengths are known when compiled.
+bool TCard::IsNative() const {
+    static constexpr QStringView kWap = u"WAP";
+    return FWap->FPlaform == TPlaform::Cli && FDevice == kWap;
+}
 
-bool TCard::IsSheet() const { return FDevice == u"XLS"; }
+bool TCard::IsSheet() const {
+    static constexpr QStringView kXls = u"XLS";
+    return FDevice == kXls;
+}
+
+namespace {
+
+// The number of a `yy` value. The loader writes plain decimal numbers; they
+// are read without making a string, any other text as a string is read.
+bool lineNumber(std::string_view v, int& line) {
+    const bool minus = !v.empty() && v.front() == '-';
+    const std::string_view digits = v.substr(minus ? 1 : 0);
+    bool plain = !digits.empty() && digits.size() <= 9;
+    int n = 0;
+    for (size_t i = 0; plain && i < digits.size(); ++i) {
+        plain = digits[i] >= '0' && digits[i] <= '9';
+        n = n * 10 + (digits[i] - '0');
+    }
+    if (plain) {
+        line = minus ? -n : n;
+        return true;
+    }
+    bool ok = false;
+    line = QString::fromUtf8(v.data(), qsizetype(v.size())).toInt(&ok);
+    return ok;
+}
+
+} // namespace
 
 void TCard::TakeLine(xml::Node Node) {
     for (xml::Attribute a : Node.attributes())
         if (a.nameUtf8() == "yy") {
-            bool ok = false;
-            const int line = a.value().toInt(&ok);
-            if (ok)
+            int line = 0;
+            if (lineNumber(a.valueUtf8(), line))
                 FWap->SetCurrentLine(line);
             return;
         }

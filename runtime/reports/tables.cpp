@@ -212,7 +212,7 @@ void htmlRow(TCard& card, xml::Node Node) {
     card.TakeLine(Node);
     if (card.Enable) {
         countRow(card);
-        QString s = QStringLiteral("<tr");
+        QString s;  // the echoed attributes, as in a cell
         wap.trcolor.clear();
         wap.oddcolor.clear();
         wap.evncolor.clear();
@@ -229,8 +229,9 @@ void htmlRow(TCard& card, xml::Node Node) {
         });
         if (!wap.oddcolor.isEmpty() || !wap.evncolor.isEmpty())
             wap.oddevn += 1;
-        s += QLatin1String(">\r\n");
+        wap.HTML += QLatin1String("<tr");
         wap.HTML += s;
+        wap.HTML += QLatin1String(">\r\n");
     }
     wap.TableCol = 0;
     card.ParseBlock(Node);
@@ -302,7 +303,9 @@ void htmlCell(TCard& card, xml::Node Node) {
     sheet::Worksheet* ws = activeSheet(card);
     int colspan = 1;
     if (card.Enable) {
-        QString s = th ? QStringLiteral("<th") : QStringLiteral("<td");
+        // The echoed attributes; the tag goes straight into the output once
+        // they are evaluated (an evaluation error marks the output first).
+        QString s;
         QString colour;
         CellValues values;
         eachAttribute(card, Node, [&](std::string_view a, const xml::Attribute& attr) {
@@ -327,23 +330,25 @@ void htmlCell(TCard& card, xml::Node Node) {
             else
                 colour = wap.trcolor;
         }
+        QString& out = wap.HTML;
+        out += th ? QLatin1String("<th") : QLatin1String("<td");
+        out += s;
         if (!colour.isEmpty()) {
-            s += QLatin1String(" bgcolor=\"");
-            s += colour;
-            s += u'"';
+            out += QLatin1String(" bgcolor=\"");
+            out += colour;
+            out += u'"';
         }
         if (!th && !wap.TableAlign.isEmpty()) {
             wap.TableCol += 1;
             if (wap.TableAlign.size() >= wap.TableCol) {
                 const QChar letter = wap.TableAlign[wap.TableCol - 1];
                 if (letter == u'C')
-                    s += QLatin1String(" align=\"center\"");
+                    out += QLatin1String(" align=\"center\"");
                 else if (letter == u'R')
-                    s += QLatin1String(" align=\"right\"");
+                    out += QLatin1String(" align=\"right\"");
             }
         }
-        s += u'>';
-        wap.HTML += s;
+        out += u'>';
         if (ws)
             colspan = sheetCell(card, *ws, Node, th, values);
     }

@@ -16,10 +16,11 @@ void TCard::_label(xml::Node Node) {
     if (text.isEmpty())
         return;
     QString name;
-    ReadAttributes(Node, 0, [&](std::string_view a, QString v) {
-        if (a == "id" || a == "name")
-            name = std::move(v);
-    });
+    if (Node.isElement())  // a text run has no attributes
+        ReadAttributes(Node, 0, [&](std::string_view a, QString v) {
+            if (a == "id" || a == "name")
+                name = std::move(v);
+        });
     text = EV(text);
     if (IsNative()) {
         if (!WindowTag("label"))

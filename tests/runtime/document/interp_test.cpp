@@ -133,6 +133,32 @@ TEST(Interpolation, PlainTextComesBackShared) {
     EXPECT_TRUE(doc.card("c")->EV(QString()).isEmpty());
 }
 
+
+// The line of a statement is its `yy` number; a value that does not read as
+// a number (written so by hand, where no loader put the line) leaves the
+// current line as it was, as reading the text as a number does.
+TEST(Lines, AStatementTakesTheNumberOfItsYyValue) {
+    const std::pair<const char*, int> cases[] = {
+        {"12", 12}, {"-3", -3}, {"007", 7}, {"0", 0}, {"123456789", 123456789}, {"1234567890", 1234567890},
+        {"+5", 5}, {"x", 77}, {"", 77}, {"-", 77}, {"12a", 77}, {"99999999999", 77}, {"1.5", 77},
+    };
+    Doc doc;
+    doc.load(deck(""));
+    doc.wap.Run();
+    TCard* card = doc.card("c");
+    for (const auto& [value, line] : cases) {
+        xml::Document d;
+        ASSERT_TRUE(d.loadFromString(QStringLiteral("<p a=\"1\"/>")));
+        xml::Node p = d.documentElement();
+        p.addAttribute(QStringLiteral("yy"), QString::fromUtf8(value));
+        doc.wap.SetCurrentLine(77);
+        card->TakeLine(p);
+        EXPECT_EQ(doc.wap.CurrentLine(), line) << value;
+        bool ok = false;
+        const int asText = QString::fromUtf8(value).toInt(&ok);
+        EXPECT_EQ(doc.wap.CurrentLine(), ok ? asText : 77) << value;
+    }
+}
 TEST(Echo, ElementsNoHandlerTakes) {
     const DeckCase cases[] = {
         {"attributes in order, interpolated, yy left out, empty ones as name=\"\"",
