@@ -8,21 +8,60 @@
 #include "platform/rtl/strutils.h"
 #include "runtime/document/mywap.h"
 
+#include <array>
+#include <charconv>
 #include <string_view>
-#include <unordered_map>
 
 namespace {
 
 using THandler = void (TCard::*)(xml::Node);
 
 // Every name a statement can have, with its handler. Names compare exactly;
-// a name missing here is echoed as markup.
-const std::unordered_map<std::string_view, THandler>& handlers() {
-    static const std::unordered_map<std::string_view, THandler> table = [] {
-        std::unordered_map<std::string_view, THandler> t;
+// a name missing here is echoed as markup. Looked up for every statement
+// run, so the table hashes the few bytes of a name itself and probes a slot
+// array twice the size of the list.
+class THandlerTable {
+public:
+    void add(std::string_view name, THandler h) {
+        size_t i = slot(name);
+        while (slots_[i].handler) {
+            if (slots_[i].name == name)
+                return;  // the first registration of a name holds
+            i = (i + 1) & (kSlots - 1);
+        }
+        ++count_;
+        Q_ASSERT(count_ < kSlots / 2);
+        slots_[i] = {name, h};
+    }
+    THandler find(std::string_view name) const {
+        for (size_t i = slot(name); slots_[i].handler; i = (i + 1) & (kSlots - 1))
+            if (slots_[i].name == name)
+                return slots_[i].handler;
+        return nullptr;
+    }
+
+private:
+    static constexpr size_t kSlots = 256;
+    static size_t slot(std::string_view name) {
+        quint32 h = 2166136261u;  // FNV-1a
+        for (const char c : name)
+            h = (h ^ quint8(c)) * 16777619u;
+        return h & (kSlots - 1);
+    }
+    struct Slot {
+        std::string_view name;
+        THandler handler = nullptr;
+    };
+    std::array<Slot, kSlots> slots_{};
+    size_t count_ = 0;
+};
+
+const THandlerTable& handlers() {
+    static const THandlerTable table = [] {
+        THandlerTable t;
         auto add = [&t](std::initializer_list<std::string_view> names, THandler h) {
             for (std::string_view n : names)
-                t.emplace(n, h);  // the first registration of a name holds
+                t.add(n, h);
         };
         add({"label"}, &TCard::_label);
         add({"webcopy"}, &TCard::_webcopy);
@@ -93,6 +132,25 @@ const std::unordered_map<std::string_view, THandler>& handlers() {
     return table;
 }
 
+// An element statement by its name. Statements inside one another recurse
+// through here, across event blocks too; the bound ends the run with an
+// error under the line of the statement that went past it, instead of
+// overflowing the stack.
+void runElement(TCard& card, xml::Node Node, std::string_view name) {
+    TWap& wap = *card.FWap;
+    if (wap.StatementDepth >= limits::kStatementDepth) {
+        card.TakeLine(Node);
+        throw ERuntimeError(QStringLiteral("statements nested too deep"));
+    }
+    ++wap.StatementDepth;
+    const struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{wap.StatementDepth};
+    const THandler h = handlers().find(name);
+    (card.*(h ? h : &TCard::ParseHTML))(Node);
+}
+
 bool isNameChar(QChar c) {
     const char16_t u = c.unicode();
     return u == u'.' || u == u'_' || (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') ||
@@ -160,21 +218,7 @@ bool TCard::ParseStatement(xml::Node Node) {
         _label(Node);
         break;
     case xml::NodeKind::Element: {
-        // Statements inside one another recurse through here, across event
-        // blocks too; the bound ends the run with an error under the line of
-        // the statement that went past it, instead of overflowing the stack.
-        if (FWap->StatementDepth >= limits::kStatementDepth) {
-            TakeLine(Node);
-            throw ERuntimeError(QStringLiteral("statements nested too deep"));
-        }
-        ++FWap->StatementDepth;
-        const struct Leave {
-            int& depth;
-            ~Leave() { --depth; }
-        } leave{FWap->StatementDepth};
-        const auto& table = handlers();
-        const auto it = table.find(Node.nameUtf8());
-        (this->*(it == table.end() ? &TCard::ParseHTML : it->second))(Node);
+        runElement(*this, Node, Node.nameUtf8());
         break;
     }
     default:  // comments and the rest do nothing
@@ -210,9 +254,9 @@ void TCard::ParseBlock(xml::Node Node) {
             ParseBlock(child);
         } else if (name == "pagecontrol" || name == "tabsheet" || name == "table" || name == "tr") {
             // These test the enable flag themselves.
-            ParseStatement(child);
+            runElement(*this, child, name);
         } else if (Enable && !BrkAry[size_t(BrkCtn)]) {
-            ParseStatement(child);
+            runElement(*this, child, name);
         }
     }
 }
@@ -245,9 +289,12 @@ void TCard::ParseHTML(xml::Node Node) {
 void TCard::AppendValueText(QString& Out, const var::Variant& Value) {
     using namespace var;
     switch (Value.type()) {
-    case varSmallint: case varInteger: case varInt64: case varByte: case varWord:
-        Out += QString::number(Value.rawInt());
+    case varSmallint: case varInteger: case varInt64: case varByte: case varWord: {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, Value.rawInt()).ptr;
+        Out += QLatin1StringView(digits, end - digits);
         break;
+    }
     case varDouble: case varCurrency: case varSQLTimeStampOffset: case varFMTBcd:
         Out += rtl::FloatToStr(Value.type() == varDouble || Value.type() == varSQLTimeStampOffset
                                    ? Value.rawDouble()
@@ -302,10 +349,10 @@ QString TCard::EV(const QString& Str) {
                 else if (Str[j] == u')' && --depth == 0)
                     break;
             }
-            const QString expr = j < n ? Str.sliced(start, j - start) : Str.sliced(start, qMax<qsizetype>(0, n - start - 1));
+            const qsizetype len = j < n ? j - start : qMax<qsizetype>(0, n - start - 1);
             i = j < n ? j + 1 : n;
             value = var::Variant();
-            if (Expression(expr, true, value))
+            if (EvaluatePart(QStringView(Str).sliced(start, len), value))
                 AppendValueText(out, value);
         } else if (isNameChar(c)) {
             qsizetype j = i;
@@ -319,7 +366,7 @@ QString TCard::EV(const QString& Str) {
                 out += BtnStr;
             } else {
                 value = var::Variant();
-                if (Expression(name.toString(), true, value))
+                if (EvaluatePart(name, value))
                     AppendValueText(out, value);
             }
         }
@@ -327,6 +374,14 @@ QString TCard::EV(const QString& Str) {
         // copied with the text that follows.
     }
     return out;
+}
+
+bool TCard::EvaluatePart(QStringView Part, var::Variant& Result) {
+    // The part is read in place, without a copy; the evaluator lets go of
+    // it before the text it lies in can go.
+    const bool ok = Expression(QString::fromRawData(Part.data(), Part.size()), true, Result);
+    FWap->Evaluator->setExpression(QString());
+    return ok;
 }
 
 bool TCard::Expression(const QString& Str, bool N, var::Variant& Result) {

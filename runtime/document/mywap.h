@@ -144,6 +144,8 @@ public:
     // mode, Result := empty, answers false. An empty Str does nothing and
     // answers false.
     bool Expression(const QString& Str, bool N, var::Variant& Result);
+    // Expression(Part, true, Result) over a part of an interpolated text.
+    bool EvaluatePart(QStringView Part, var::Variant& Result);
     // Tests a guard: empty is false; a guard that fails to evaluate is false,
     // its error kept in the document's Error and shown (a message box on a
     // native card, a paragraph of the output otherwise), never logged.

@@ -133,6 +133,24 @@ TEST(Interpolation, PlainTextComesBackShared) {
     EXPECT_TRUE(doc.card("c")->EV(QString()).isEmpty());
 }
 
+// The parts of a text are evaluated where they lie; the evaluator holds on
+// to none of them once the text is gone, also after a part that failed.
+TEST(Interpolation, TheEvaluatorKeepsNothingOfTheText) {
+    Doc doc;
+    doc.ev().SetVar("a", var::Variant(1));
+    doc.load(deck(""));
+    doc.wap.Run();
+    TCard* card = doc.card("c");
+    const std::pair<const char*, const char*> cases[] = {{"[$a]", "[1]"}, {"[$(a+1)]", "[2]"}, {"[$nope]", "[]"}};
+    for (const auto& [text, want] : cases) {
+        auto owned = std::make_unique<QString>(QString::fromUtf8(text));
+        const QString got = card->EV(*owned);
+        owned.reset();
+        EXPECT_TRUE(doc.ev().Expression().isEmpty()) << text;
+        EXPECT_EQ(got, QString::fromUtf8(want)) << text;
+    }
+}
+
 
 // The line of a statement is its `yy` number; a value that does not read as
 // a number (written so by hand, where no loader put the line) leaves the
