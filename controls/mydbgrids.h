@@ -438,6 +438,10 @@ public:
     // Puts the dataset into edit state and writes the toggled value.
     void toggleField(db::Field* f);
 
+    // What the grid's owner keeps with it (the card runtime: the element
+    // the grid was made from).
+    QVariant tag;
+
     // Fields read for painting cells since the grid was made.
     qint64 cellReads() const { return cellReads_; }
     int defaultRowHeight() const;

@@ -32,6 +32,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <algorithm>
@@ -72,7 +73,10 @@ class TMyDlg;          // report field dialog
 class TMenuItem;       // an item of a card menu
 class TStringGrid;     // cells of a cross table
 class TPageControl;    // a page control of a card window
+namespace controls {
+class TmyColumn;
 class TmyDBGrid;       // the card window's data grid
+}
 namespace sheet {
 class Workbook;
 class Worksheet;
@@ -300,6 +304,26 @@ public:
     controls::TNotifyEvent Handler(void (TCard::*Member)(QObject*));
     controls::TKeyEvent Handler(void (TCard::*Member)(QObject*, int&, Qt::KeyboardModifiers));
     controls::TKeyPressEvent Handler(void (TCard::*Member)(QObject*, QChar&));
+
+    // The grid's events. Sender is the grid; a column's events run the
+    // block of its column key (its identity) + the event word, the others
+    // the grid's name + "ondblclick".
+    void DBGridDblClick(QObject* Sender);
+    void DBGridColEnter(QObject* Sender);
+    void DBGridColExit(QObject* Sender);
+    void DBGridColCloseUp(QObject* Sender);
+    // Go with the selected column's pick-list text (its dialog target), trimmed.
+    void DBGridEditButtonClick(QObject* Sender);
+    // Enter: a Tab for the grid itself (its next cell); F4: the selected
+    // field's value of the record an insert started from, then a Tab.
+    void DBGridKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    // The colours of the grid element's column children whose guard holds
+    // for the painted row, then the default drawing. Never opens a dialog:
+    // a guard that fails to evaluate counts as false and is logged under
+    // its child's line. The current line and the null switch stay as they
+    // were.
+    void DBGridDrawColumnCell(QObject* Sender, const QRect& Rect, int DataCol, controls::TmyColumn* Column,
+                              int State);
 
     // Handlers of the datasets, fields and data sources the card declares.
     // They run the block registered under the component's name followed by
@@ -635,7 +659,9 @@ public:
     quint16 zType = 0;
     int click = 0;
     bool is_click = false;
-    TmyDBGrid* mydbgrid = nullptr;
+    // The last grid the card made; none once its window is gone, and none
+    // after a grid outside native mode.
+    QPointer<controls::TmyDBGrid> mydbgrid;
 
 private:
     bool ParseFrame(xml::Node Node);

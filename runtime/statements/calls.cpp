@@ -4,6 +4,7 @@
 
 #include "calc/myexp.h"
 #include "calc/mysys.h"
+#include "controls/mydbgrids.h"
 #include "platform/db/dataset.h"
 #include "platform/db/field.h"
 #include "runtime/document/DataMod.h"
@@ -322,6 +323,16 @@ void TCard::_invoke(xml::Node Node) {
     if (!target)
         return;
     var::Variant answer = var::Variant::fromByte(0);
+    if (auto* grid = inWindow ? qobject_cast<controls::TmyDBGrid*>(target) : nullptr) {
+        // A grid of the window has one method; any other does nothing and
+        // stores nothing.
+        if (methodOf(method) != M::SelectedDelete)
+            return;
+        grid->SelectedRows().Delete();
+        if (!result.isEmpty())
+            FWap->Evaluator->SetVar(result, answer);
+        return;
+    }
     InvokeMethod({TCallTarget::Kind::Component, target}, method, args, answer);
     if (!result.isEmpty())
         FWap->Evaluator->SetVar(result, answer);
