@@ -25,7 +25,7 @@ TEST(DBGridE2E, ACardWindowWithAGridAndAMissingField) {
     const testsupport::WmlrunResult r = testsupport::runWmlrun({deck});
     EXPECT_EQ(r.status, 0) << r.err.constData();
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "log: 000007=Field not found: zzz\nwindow: People\n");
+    EXPECT_EQ(r.err, "log: 000006=Field not found: zzz\nwindow: People\n");
 }
 
 } // namespace
