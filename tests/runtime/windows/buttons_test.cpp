@@ -455,8 +455,9 @@ TEST(PrevTagGui, BeforeTheWindowIsShownItOnlyRunsItsChildren) {
         EXPECT_TRUE(hasControl);
         EXPECT_TRUE(closedByKey);
         EXPECT_EQ(d.windows.shown, QStringList{"W modal"});
-        if (QByteArray(body).contains("ran"))
+        if (QByteArray(body).contains("ran")) {
             EXPECT_EQ(d.ev().GetVar(u"RAN").toString(), "1");
+        }
     }
 }
 
@@ -730,6 +731,27 @@ TEST(LinkTagsHtml, AnAIsEchoedAnAnchorGivesNothing) {
     Doc d;
     d.load(deck("<a href=\"x$(1+1).wml\">text</a><a href=\"y\"/><anchor><lab>L</lab><go href=\"#c\"/></anchor>"));
     EXPECT_EQ(d.wap.Run(), "<a href=\"x2.wml\">text</a>");
+}
+
+TEST(ButtonsWindowGui, OnAnMdiFrameTheControlTagsAreLoggedAndNothingIsBuilt) {
+    Doc d;
+    d.load(deck("\n<do label=\"x\"><setvar name=\"hit\" value=\"1\"/></do>\n<a href=\"#c\">link</a>\n"
+                "<anchor><lab>y</lab></anchor>\n<img name=\"i\"/>\n",
+                "type=\"MDI\" title=\"F\""));
+    d.wap.Run();
+    TCard* c = d.card("c");
+    auto* frame = qobject_cast<TMDIFrame*>(c->NEO);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->findChildren<controls::TButton*>().isEmpty());
+    EXPECT_TRUE(frame->findChildren<controls::THyperLabel*>().isEmpty());
+    EXPECT_TRUE(frame->findChildren<controls::TWebImage*>().isEmpty());
+    EXPECT_TRUE(c->FBtnList.isEmpty());
+    EXPECT_FALSE(c->FindEvent("Button1"));
+    EXPECT_EQ(d.log.lines(), QStringList({"000003=do ignored: the card has no window for controls",
+                                          "000004=a ignored: the card has no window for controls",
+                                          "000005=anchor ignored: the card has no window for controls",
+                                          "000006=img ignored: the card has no window for controls"}));
+    c->FreeWindow();
 }
 
 TEST(ButtonsWindowGui, TheWindowShowsItsButtonsLinkAndStretchedPicture) {
