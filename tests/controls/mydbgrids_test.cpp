@@ -2,12 +2,14 @@
 // keys, in-place editing, posting, selection and deletion, lookup cells,
 // columns and their streams, painting.
 #include "common/qtprint.h"
+#include "common/sqlite_file.h"
 #include "common/tabledataset.h"
 #include "controls/myDBLookup.h"
 #include "controls/mydbctrls.h"
 #include "controls/mydbgrids.h"
 #include "platform/codepage/codepage.h"
 #include "platform/component/component.h"
+#include "platform/db/sqldataset.h"
 #include "platform/rtl/sysutils.h"
 #include "tests/controls/controlfixture.h"
 
@@ -1110,6 +1112,53 @@ TEST(DBGridLooksGui, AFailingReadPaintsEmptyAndLogsOnce) {
     grid->grab();
     EXPECT_TRUE(rec.errors().isEmpty());
     EXPECT_EQ(rec.logs, QStringList({"no twice"}));
+}
+
+// ---------------------------------------------------------------- a real table
+
+TEST(DBGridSqliteGui, ATypedTextAndAToggledIntegerPostExactly) {
+    qktest::SqliteFile file;
+    file.exec("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20), flag INTEGER)");
+    file.exec("INSERT INTO t VALUES (1, 'a', 0)");
+    file.exec("INSERT INTO t VALUES (2, 'b', 1)");
+    db::Table table;
+    table.connection = file.conn.get();
+    table.tableName = "t";
+    table.open();
+    db::DataSource src;
+    src.setDataSet(&table);
+    Recorder rec;
+    Host host;
+    auto* grid = rec.make<TmyDBGrid>(&host.window, "grid");
+    grid->setGeometry(10, 10, 460, 260);
+    grid->setDataSource(&src);
+    grid->Columns()->Clear();
+    for (const char* name : {"name", "flag"}) {
+        TmyColumn* c = grid->Columns()->Add();
+        c->setField(table.fieldByName(name));
+        if (name == std::string_view("flag"))
+            c->setButtonStyle(TmyColumn::cbsCheck);
+    }
+    ASSERT_TRUE(host.show());
+    grid->setFocus();
+    grid->setSelectedIndex(0);
+    QApplication::processEvents();
+    // Select the old text, type over it, write it, toggle the next cell.
+    QTest::keyClick(grid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "O'Brien");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(grid->SelectedIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(file.rows("SELECT name, flag FROM t ORDER BY id"), QStringList({"a|0", "b|1"})) << "nothing posted yet";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_EQ(table.state(), DataSetState::Browse);
+    EXPECT_EQ(file.rows("SELECT name, flag FROM t ORDER BY id"), QStringList({"O'Brien|1", "b|1"}));
+    EXPECT_TRUE(rec.errors().isEmpty()) << rec.errors().join('\n').toStdString();
 }
 
 } // namespace

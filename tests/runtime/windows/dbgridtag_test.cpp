@@ -8,6 +8,8 @@
 #include "runtime/windows/myfrm.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QImage>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -430,6 +432,87 @@ TEST(DBGridTagGui, WithoutADataSourceEveryColumnIsLogged) {
     EXPECT_EQ(g->Columns()->Count(), 0);
     EXPECT_EQ(g->model()->rowCount(), 0);
     EXPECT_EQ(d.log.lines(), QStringList({"000003=Field not found: id", "000004=Field not found: qty"}));
+}
+
+// ---- lifetime ------------------------------------------------------------------------------
+
+// An SDI window (its grid with it) is freed before the card's do block: a
+// report there finds no grid behind the dataset and prints every row.
+TEST(DBGridTagGui, TheDoBlockOfAnSdiCardFindsNoGrid) {
+    GridDoc d;
+    bool looked = false;
+    d.windows.look = [&](QWidget* window) {
+        auto* g = window->findChild<TmyDBGrid*>();
+        ASSERT_NE(g, nullptr);
+        looked = true;
+        TCard* c = d.Doc::card("c");
+        c->RegisterEvent("do", c->FindEvent("cdo"));   // what runs after an OK
+        d.ds.first();
+        g->SelectedRows().setCurrentRowSelected(true);
+        EXPECT_EQ(db::rowSelectionOf(d.ds.tag), static_cast<db::RowSelection*>(g));
+    };
+    d.load(cardtest::deck("<setvar name=\"seen\" value=\"0\"/><onevent type=\"do\"><report dataset=\"T\">"
+                          "<group><setvar name=\"seen\" value=\"seen + 1\"/></group></report></onevent>"
+                          "<datasource name=\"s\" dataset=\"T\"><dbgrid multiselect=\"\"/></datasource>",
+                          "title=\"W\""));
+    d.wap.Run();
+    EXPECT_TRUE(looked);
+    EXPECT_EQ(d.ev().GetVar(u"seen").toInt(), 3);
+    EXPECT_EQ(db::rowSelectionOf(d.ds.tag), nullptr);
+    EXPECT_EQ(d.Doc::card("c")->mydbgrid.data(), nullptr);
+    EXPECT_TRUE(d.shown().isEmpty()) << str(d.shown()).toStdString();
+}
+
+void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// Closing an NDI window frees the card's tables and lookup queries before
+// the window and its grid go: the grid and its lookup column let go of them.
+TEST(DBGridTagGui, AnNdiWindowWithALookupColumnClosesCleanly) {
+    cardtest::Doc frameDoc;
+    frameDoc.windows.answer = RunHost::Close::Ok;
+    frameDoc.load(cardtest::deck("", "type=\"MDI\""));
+    frameDoc.wap.Run();
+    auto* frame = qobject_cast<TMDIFrame*>(frameDoc.card("c")->NEO);
+    ASSERT_NE(frame, nullptr);
+
+    qktest::SqliteFile file;
+    file.exec("CREATE TABLE codes (code VARCHAR(10) PRIMARY KEY, name VARCHAR(20))");
+    file.exec("INSERT INTO codes VALUES ('ABC', 'first')");
+    file.exec("CREATE TABLE orders (id INTEGER PRIMARY KEY, code VARCHAR(10))");
+    file.exec("INSERT INTO orders VALUES (1, 'ABC')");
+
+    QPointer<TWap> wap = new TWap();
+    wap->Dialogs = &frameDoc.dialogs;
+    wap->FFormStyle = QStringLiteral("NDI");
+    wap->TabSet = frameDoc.wap.TabSet;
+    wap->Connection = file.conn.get();
+    wap->LoadFromString(cardtest::deck(
+        "<dbtable name=\"orders\" tablename=\"orders\"/><datasource name=\"so\" dataset=\"orders\">"
+        "<dbgrid height=\"200\"><column field=\"id\"/><column field=\"code\" lookup=\"codes;code;name\">"
+        "<onevent type=\"oncloseup\"/></column></dbgrid></datasource>",
+        "title=\"Orders\""));
+    wap->Run();
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+    auto* form = qobject_cast<TMyForm*>(frame->MdiArea()->subWindowList()[0]->widget());
+    ASSERT_NE(form, nullptr);
+    auto* grid = form->findChild<TmyDBGrid*>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->Columns()->Count(), 2);
+    ASSERT_NE(grid->Columns()->Items(1)->lookupDataSet(), nullptr);
+    grid->grab();
+    const QPointer<TmyDBGrid> alive(grid);
+
+    form->CloseWindow();
+    flushDeletes();
+    flushDeletes();
+    EXPECT_TRUE(wap.isNull());
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(frameDoc.shown().isEmpty()) << str(frameDoc.shown()).toStdString();
+    frame->close();
+    flushDeletes();
 }
 
 } // namespace
