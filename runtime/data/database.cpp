@@ -193,6 +193,14 @@ db::DataSet* TCard::GetPrimaryDataSet() const {
     return source ? source->dataSet() : nullptr;
 }
 
+db::Field* TCard::FindCardField(const QString& Name) const {
+    db::DataSet* ds = GetPrimaryDataSet();
+    db::Field* f = FindFieldByDisplayName(ds, Name);
+    if (!f && ds)
+        f = ds->findField(Name);
+    return f;
+}
+
 db::DataSet* TCard::GetTable(const QString& Name) const {
     const int i = FWap->DataSets.indexOf(Name);
     return i >= 0 ? qobject_cast<db::DataSet*>(FWap->DataSets.object(i)) : nullptr;

@@ -236,6 +236,9 @@ public:
     sqlsubst::Template MSSQL(const QString& Str);
     // The dataset of the current data source (Sources[SL]); nil when none.
     db::DataSet* GetPrimaryDataSet() const;
+    // The field of that dataset a control tag names: by display label (or
+    // name, ignoring case) first, then by field name; nil without one.
+    db::Field* FindCardField(const QString& Name) const;
     // The dataset registered under Name; nil when none or without a dataset.
     db::DataSet* GetTable(const QString& Name) const;
     // Closes what the card declared in this run, from the end of each list

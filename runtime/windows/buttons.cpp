@@ -102,10 +102,7 @@ void TCard::NativeImage(xml::Node Node) {
             img->setSrc(src);
         w = img;
     } else {
-        db::DataSet* ds = GetPrimaryDataSet();
-        db::Field* f = FindFieldByDisplayName(ds, field);
-        if (!f && ds)
-            f = ds->findField(field);
+        db::Field* f = FindCardField(field);
         if (!f || !WindowTag("img"))
             return;
         auto* img = newControl<controls::TDBMyImage>(NEO, RecordPanel, name);

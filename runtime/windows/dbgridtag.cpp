@@ -5,7 +5,6 @@
 // would read and logs the same missing fields, and makes no widget.
 #include "runtime/document/mywap.h"
 
-#include "calc/mysys.h"
 #include "controls/mydbgrids.h"
 #include "platform/codepage/codepage.h"
 #include "platform/rtl/sysutils.h"
@@ -34,15 +33,6 @@ struct ColumnAttributes {
 };
 
 bool isColumn(xml::Node n) { return n.isElement() && (n.nameIs("column") || n.nameIs("item")); }
-
-// The field a column names: by display label (or name) first, then by
-// field name; none without a dataset.
-db::Field* columnField(db::DataSet* ds, const QString& name) {
-    if (!ds)
-        return nullptr;
-    db::Field* f = FindFieldByDisplayName(ds, name);
-    return f ? f : ds->findField(name);
-}
 
 // An onevent child's type, as written.
 QString eventType(xml::Node child) { return child.attribute(QStringLiteral("type")).value_or(QString()); }
@@ -163,7 +153,7 @@ void TCard::_dbgrid(xml::Node Node) {
             FWap->SetCurrentLine(line);
             continue;
         }
-        db::Field* field = columnField(ds, c.field);
+        db::Field* field = FindCardField(c.field);
         if (!field) {
             FWap->msg(QStringLiteral("Field not found: ") + c.field);
             FWap->SetCurrentLine(line);

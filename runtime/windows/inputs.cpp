@@ -66,16 +66,6 @@ QString fieldType(const db::Field& f, const QString& written) {
     return written;
 }
 
-// A field of the current data source's dataset: by display label (or name)
-// first, then by field name.
-db::Field* findInputField(const TCard& card, const QString& name) {
-    db::DataSet* ds = card.GetPrimaryDataSet();
-    db::Field* f = FindFieldByDisplayName(ds, name);
-    if (!f && ds)
-        f = ds->findField(name);
-    return f;
-}
-
 } // namespace
 
 void TCard::_input(xml::Node Node) {
@@ -134,7 +124,7 @@ void TCard::_input(xml::Node Node) {
     const bool bound = !a.field.isEmpty();
     db::Field* field = nullptr;
     if (bound) {
-        field = findInputField(*this, a.field);
+        field = FindCardField(a.field);
         if (!field) {
             FWap->msg(QStringLiteral("Field not find: ") + a.field);
             IsExit = true;
@@ -426,7 +416,7 @@ void TCard::_select(xml::Node Node) {
     CustomRadioGroup* group = nullptr;
     if (!fieldText.isEmpty()) {
         // A missing field leaves the group out, silently.
-        db::Field* field = findInputField(*this, fieldText);
+        db::Field* field = FindCardField(fieldText);
         if (!field || !WindowTag("select"))
             return;
         auto* g = newControl<TDBRadioGroup>(NEO, RecordPanel, name);

@@ -10,21 +10,18 @@
 #include "common/tabledataset.h"
 #include "runtime/document/mywap.h"
 #include "runtime/document/runhost.h"
+#include "xvfb/xserver.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QHash>
 #include <QImage>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -33,23 +30,11 @@ int fail(const QString& why) {
     return 1;
 }
 
-// Waits for events for a while, so that the window is mapped and painted.
-void settle(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-}
-
 struct Shot : RunHost {
     QImage picture;
     QSize windowSize;
     Close windowShown(QWidget* window, const QString&, bool) override {
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired() && !(window->windowHandle() && window->windowHandle()->isExposed()))
-            settle(50);
-        settle(700);
+        xserver::waitExposed(window, 700);
         windowSize = window->size() * window->devicePixelRatio();
         picture = window->screen()->grabWindow(window->winId()).toImage();
         return Close::Ok;
@@ -71,14 +56,9 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("needs an X server (run it under xvfb-run), not %1").arg(QGuiApplication::platformName()));
 
     // The window manager frames and places the window, as on a desktop.
-    QProcess manager;
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (openbox.isEmpty())
-        return fail(QStringLiteral("openbox is not installed (scripts/install-deps installs it)"));
-    manager.start(openbox, {});
-    if (!manager.waitForStarted(5000))
-        return fail(QStringLiteral("openbox did not start: %1").arg(manager.errorString()));
-    settle(500);
+    std::optional<xserver::WindowManager> manager(std::in_place);
+    if (!manager->error().isEmpty())
+        return fail(manager->error());
 
     auto table = qktest::MemTable::make(QStringLiteral("region:s20,amount:f"));
     for (const auto& [region, amount] : {std::pair{"North", 10}, {"South", 30}, {"East", 60}, {"West", 25}})
@@ -102,10 +82,7 @@ int main(int argc, char** argv) {
         wap.Run();
         wap.DataSets.remove(wap.DataSets.indexOfObject(&sales));
     }
-    if (manager.state() == QProcess::Running) {
-        manager.terminate();
-        manager.waitForFinished(5000);
-    }
+    manager.reset();
 
     if (host.picture.isNull())
         return fail(QStringLiteral("no window was shown"));
@@ -119,22 +96,17 @@ int main(int argc, char** argv) {
                         .arg(host.windowSize.width())
                         .arg(host.windowSize.height()));
     // Two charts: slices, bars, text and the window's colour.
-    QHash<QRgb, int> counts;
-    const QImage img = host.picture.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            ++counts[img.pixel(x, y)];
-    int most = 0;
-    for (int n : counts)
-        most = qMax(most, n);
-    const double dominant = double(most) / (img.width() * img.height());
-    if (counts.size() < 24 || dominant > 0.9)
+    const xserver::Colours c = xserver::colours(host.picture);
+    const QImage& img = host.picture;
+    const int colourCount = c.count;
+    const double dominant = c.dominant;
+    if (colourCount < 24 || dominant > 0.9)
         status = fail(QStringLiteral("the picture is blank: %1 colours, the commonest covers %2 %")
-                          .arg(counts.size())
+                          .arg(colourCount)
                           .arg(qRound(dominant * 100)));
     else
         std::printf("chartwindow_screenshot: %s: %dx%d, %d colours, the commonest covers %d %%\n",
-                    args[1].toLocal8Bit().constData(), img.width(), img.height(), int(counts.size()),
+                    args[1].toLocal8Bit().constData(), img.width(), img.height(), colourCount,
                     qRound(dominant * 100));
     return status;
 }

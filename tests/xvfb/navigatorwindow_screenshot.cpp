@@ -15,20 +15,18 @@
 #include "platform/dialogs/dialogs.h"
 #include "runtime/document/mywap.h"
 #include "runtime/document/runhost.h"
+#include "xvfb/xserver.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
-#include <QHash>
 #include <QHelpEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -48,23 +46,10 @@ void fail(const QString& why) {
     ++failures;
 }
 
-void settle(int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-}
+using xserver::settle;
 
 // Whether a picture shows more than one flat colour.
-bool showsSomething(const QImage& picture) {
-    QHash<QRgb, int> counts;
-    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            ++counts[img.pixel(x, y)];
-    return counts.size() >= 8;
-}
+bool showsSomething(const QImage& picture) { return xserver::colours(picture).count >= 8; }
 
 QImage screenAround(QWidget* window) {
     const QRect r = window->frameGeometry().adjusted(-10, -10, 80, 60);
@@ -84,10 +69,7 @@ struct Clicks : RunHost {
     }
 
     Close windowShown(QWidget* window, const QString&, bool) override {
-        QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired() && !(window->windowHandle() && window->windowHandle()->isExposed()))
-            settle(50);
-        settle(500);
+        xserver::waitExposed(window, 500);
         auto* nav = window->findChild<TDBNavigator*>();
         if (!nav) {
             fail(QStringLiteral("no navigator on the window"));
@@ -170,18 +152,11 @@ int main(int argc, char** argv) {
         fail(QStringLiteral("needs an X server (run it under xvfb-run), not %1").arg(QGuiApplication::platformName()));
         return 1;
     }
-    QProcess manager;
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (openbox.isEmpty()) {
-        fail(QStringLiteral("openbox is not installed (scripts/install-deps installs it)"));
+    const xserver::WindowManager manager;
+    if (!manager.error().isEmpty()) {
+        fail(manager.error());
         return 1;
     }
-    manager.start(openbox, {});
-    if (!manager.waitForStarted(5000)) {
-        fail(QStringLiteral("openbox did not start: %1").arg(manager.errorString()));
-        return 1;
-    }
-    settle(500);
     QDir().mkpath(args[1]);
 
     auto table = qktest::MemTable::make(QStringLiteral("id:i,name:s20"));
@@ -222,10 +197,6 @@ int main(int argc, char** argv) {
         wap.DataSets.remove(wap.DataSets.indexOfObject(&people));
         if (boxes.transcript().size() != 1 || boxes.transcript()[0].request.text != u"Delete record?")
             fail(QStringLiteral("Delete did not ask \"Delete record?\" once (%1)").arg(host.language));
-    }
-    if (manager.state() == QProcess::Running) {
-        manager.terminate();
-        manager.waitForFinished(5000);
     }
     if (failures == 0)
         std::printf("navigatorwindow_screenshot: pictures in %s\n", args[1].toLocal8Bit().constData());

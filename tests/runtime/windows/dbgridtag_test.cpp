@@ -421,6 +421,13 @@ TEST(DBGridTag, OutsideNativeModeNoWidgetTheSameLogAndNoSelection) {
     GridDoc bad;
     bad.load(cardtest::deck("<dbgrid><column field=\"id\" size=\"s\"/></dbgrid>"));
     EXPECT_EQ(cardtest::raised([&] { bad.wap.Run(); }), "'s' is not a valid integer value");
+
+    // An MDI frame has no record panel: logged and ignored.
+    GridDoc frame;
+    frame.load(cardtest::deck("<dbgrid/>", "type=\"MDI\""));
+    frame.wap.Run();
+    EXPECT_EQ(frame.log.lines(), QStringList({"000002=dbgrid ignored: the card has no window for controls"}));
+    EXPECT_EQ(frame.Doc::card("c")->NEO->findChild<TmyDBGrid*>(), nullptr);
 }
 
 TEST(DBGridTagGui, WithoutADataSourceEveryColumnIsLogged) {
