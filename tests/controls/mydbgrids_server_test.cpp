@@ -22,12 +22,7 @@ void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
 
 TEST(GridMariaDbServer, AToggleAndALookupCloseUpPostTheirValues) {
     QK_REQUIRE_MARIADB(server);
-    db::Connection::Settings settings;
-    settings.kind = db::Connection::Kind::MySql;
-    settings.server = server.host();
-    settings.port = server.port();
-    settings.user = "root";
-    settings.database = server.createDatabase();
+    db::Connection::Settings settings = server.rootSettings();
     settings.unicode = true;
     db::Connection conn(settings);
     conn.open();

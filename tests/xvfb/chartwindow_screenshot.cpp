@@ -30,7 +30,7 @@ int fail(const QString& why) {
     return 1;
 }
 
-struct Shot : RunHost {
+struct Shot : xserver::WindowHost {
     QImage picture;
     QSize windowSize;
     Close windowShown(QWidget* window, const QString&, bool) override {
@@ -39,10 +39,6 @@ struct Shot : RunHost {
         picture = window->screen()->grabWindow(window->winId()).toImage();
         return Close::Ok;
     }
-    void workbookSaved(const QString&) override {}
-    QString printFile(const QString&) override { return {}; }
-    void printed(const QString&, int) override {}
-    bool previewed(int) override { return true; }
 };
 
 } // namespace

@@ -42,7 +42,7 @@ int redPixels(const QImage& picture) {
     return red;
 }
 
-struct Shots : RunHost {
+struct Shots : xserver::WindowHost {
     QString outDir;
     db::DataSet* rows = nullptr;
 
@@ -85,10 +85,6 @@ struct Shots : RunHost {
         check(window, QStringLiteral("gridwindow_end.png"));
         return Close::Ok;
     }
-    void workbookSaved(const QString&) override {}
-    QString printFile(const QString&) override { return {}; }
-    void printed(const QString&, int) override {}
-    bool previewed(int) override { return true; }
 };
 
 } // namespace

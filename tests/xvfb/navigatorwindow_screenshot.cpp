@@ -56,7 +56,7 @@ QImage screenAround(QWidget* window) {
     return window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage();
 }
 
-struct Clicks : RunHost {
+struct Clicks : xserver::WindowHost {
     qktest::TableDataSet* people = nullptr;
     QString language, hint, outDir;
     bool find = false;
@@ -133,10 +133,6 @@ struct Clicks : RunHost {
         QToolTip::hideText();
         return Close::Ok;
     }
-    void workbookSaved(const QString&) override {}
-    QString printFile(const QString&) override { return {}; }
-    void printed(const QString&, int) override {}
-    bool previewed(int) override { return true; }
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "runtime/document/mywap.h"
 #include "runtime/document/runhost.h"
+#include "xvfb/xserver.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -81,16 +82,12 @@ void checkFits(const char* what, QMainWindow* window) {
     std::fflush(stdout);
 }
 
-struct Windows : RunHost {
+struct Windows : xserver::WindowHost {
     QList<QWidget*> shown;
     Close windowShown(QWidget* window, const QString&, bool) override {
         shown << window;
         return Close::Ok;
     }
-    void workbookSaved(const QString&) override {}
-    QString printFile(const QString&) override { return {}; }
-    void printed(const QString&, int) override {}
-    bool previewed(int) override { return true; }
 };
 
 } // namespace

@@ -2,6 +2,8 @@
 // What the programs run under xvfb-run share: waiting for the window to be
 // mapped and painted, the window manager they run under, and whether a
 // picture shows something.
+#include "runtime/document/runhost.h"
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHash>
@@ -78,5 +80,14 @@ inline Colours colours(const QImage& picture) {
     const qint64 pixels = qint64(img.width()) * img.height();
     return {int(counts.size()), pixels ? double(most) / double(pixels) : 1.0};
 }
+
+// A host of card windows that only looks at them: no workbook, print or
+// preview goes anywhere.
+struct WindowHost : RunHost {
+    void workbookSaved(const QString&) override {}
+    QString printFile(const QString&) override { return {}; }
+    void printed(const QString&, int) override {}
+    bool previewed(int) override { return true; }
+};
 
 } // namespace xserver
