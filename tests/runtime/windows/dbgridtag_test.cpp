@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QImage>
+#include <QSet>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -328,6 +329,16 @@ TEST(DBGridTagGui, DoubleClickAndF4) {
     EXPECT_EQ(enter, Qt::Key_Return);
 }
 
+// How many colours a picture holds.
+int xcolours(const QImage& picture) {
+    QSet<QRgb> seen;
+    const QImage img = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            seen.insert(img.pixel(x, y));
+    return int(seen.size());
+}
+
 // The colour of the qty cell of a row: how many pixels are pure red.
 int redPixels(TmyDBGrid* g, int row) {
     const QRect cell = g->visualRect(g->model()->index(row, 2));
@@ -374,6 +385,34 @@ TEST(DBGridTagGui, CellColoursPerPaintedRow) {
         for (const QString& l : d.log.lines())
             EXPECT_TRUE(l.startsWith("000004=")) << l.toStdString();
     }
+}
+
+// A calculated field whose value cannot be stored on the second row fails
+// there on every paint: that cell stays empty, one line is logged, no
+// dialog opens.
+TEST(DBGridTagGui, AFailingCalculatedFieldPaintsEmptyAndLogsOnce) {
+    GridDoc d;
+    d.run("<dbtable name=\"k\" tablename=\"codes\"><field fieldname=\"code\"/>"
+          "<field name=\"kc\" fieldname=\"calc\" type=\"integer\" value=\"IF(k.code = 'ABC', 7, 'abc')\"/></dbtable>\n"
+          "<datasource name=\"s2\" dataset=\"k\"><dbgrid height=\"200\"><column field=\"code\"/>"
+          "<column field=\"calc\"/><canvas/></dbgrid></datasource>",
+          true);
+    TmyDBGrid* g = d.grid();
+    ASSERT_NE(g, nullptr) << str(d.log.lines()).toStdString();
+    ASSERT_EQ(g->Columns()->Count(), 2);
+    g->resize(400, 200);
+    const int logged = d.log.lines().size();
+    for (int i = 0; i < 3; ++i)
+        g->grab();
+    EXPECT_EQ(d.log.lines().size(), logged + 1) << str(d.log.lines()).toStdString();
+    EXPECT_TRUE(d.shown().isEmpty()) << str(d.shown()).toStdString();
+    EXPECT_TRUE(d.log.lines().last().contains("'abc' is not a valid integer value")) << str(d.log.lines()).toStdString();
+    // The first row's value shows; the second row's cell is empty.
+    const auto cell = [&](int row) {
+        return xcolours(g->viewport()->grab(g->visualRect(g->model()->index(row, 1)).adjusted(1, 1, -1, -1)).toImage());
+    };
+    EXPECT_GT(cell(0), 2);
+    EXPECT_EQ(cell(1), 1);
 }
 
 TEST(DBGridTagGui, InvokeSelectedDeleteOnTheGrid) {
