@@ -12,6 +12,7 @@
 #include "runtime/windows/newcontrol.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -34,8 +35,9 @@ struct ColumnAttributes {
 
 bool isColumn(xml::Node n) { return n.isElement() && (n.nameIs("column") || n.nameIs("item")); }
 
-// An onevent child's type, as written.
-QString eventType(xml::Node child) { return child.attribute(QStringLiteral("type")).value_or(QString()); }
+// An onevent child's type, as written; none without the attribute (such a
+// child registers nothing).
+std::optional<QString> eventType(xml::Node child) { return child.attribute(QStringLiteral("type")); }
 
 } // namespace
 
@@ -117,11 +119,13 @@ void TCard::_dbgrid(xml::Node Node) {
         if (child.nameIs("onevent")) {
             if (!native)
                 continue;
+            const std::optional<QString> type = eventType(child);
+            if (!type)
+                continue;
             TakeLine(child);
-            const QString type = eventType(child);
             FWap->SetCurrentLine(line);
-            RegisterEvent(g.name + type, child);
-            if (type == u"ondblclick")
+            RegisterEvent(g.name + *type, child);
+            if (*type == u"ondblclick")
                 grid->OnDblClick = Handler(&TCard::DBGridDblClick);
             continue;
         }
@@ -201,14 +205,16 @@ void TCard::_dbgrid(xml::Node Node) {
                 for (xml::Node e : child.children()) {
                     if (!e.isElement() || !e.nameIs("onevent"))
                         continue;
+                    const std::optional<QString> type = eventType(e);
+                    if (!type)
+                        continue;
                     TakeLine(e);
-                    const QString type = eventType(e);
-                    RegisterEvent(key + type, e);
-                    if (type == u"onenter")
+                    RegisterEvent(key + *type, e);
+                    if (*type == u"onenter")
                         grid->OnColEnter = Handler(&TCard::DBGridColEnter);
-                    else if (type == u"onexit")
+                    else if (*type == u"onexit")
                         grid->OnColExit = Handler(&TCard::DBGridColExit);
-                    else if (type == u"oncloseup")
+                    else if (*type == u"oncloseup")
                         grid->OnColCloseUp = Handler(&TCard::DBGridColCloseUp);
                 }
             }

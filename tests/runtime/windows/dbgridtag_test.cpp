@@ -288,9 +288,12 @@ TEST(DBGridTagGui, TheEditButtonGoesToACardWithParameters) {
 TEST(DBGridTagGui, DoubleClickAndF4) {
     GridDoc d;
     d.run("<setvar name=\"clicks\" value=\"0\"/><dbgrid name=\"g\"><onevent type=\"ondblclick\">"
-          "<setvar name=\"clicks\" value=\"clicks + 1\"/></onevent></dbgrid>");
+          "<setvar name=\"clicks\" value=\"clicks + 1\"/></onevent><onevent/><onevent type=\"$x\"/></dbgrid>");
     TmyDBGrid* g = d.grid();
     ASSERT_NE(g, nullptr);
+    // Types as written; a child without one registers nothing.
+    EXPECT_EQ(d.card->FEventNames.count(), 2);
+    EXPECT_FALSE(d.card->FindEvent("g$x").isNull());
     ASSERT_TRUE(bool(g->OnDblClick));
     g->OnDblClick(g);
     EXPECT_EQ(d.ev().GetVar(u"clicks").toInt(), 1);
