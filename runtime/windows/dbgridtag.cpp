@@ -69,8 +69,8 @@ void TCard::_dbgrid(xml::Node Node) {
     const int line = FWap->CurrentLine();
     if (g.name.isEmpty())
         g.name = u'A' + QString::number(FWap->ElementId(Node));
-    db::DataSource* source = Sources[size_t(SL)];
-    db::DataSet* ds = source ? source->dataSet() : nullptr;
+    db::DataSource* source = SL >= 0 && SL < kTableSlots ? Sources[size_t(SL)] : nullptr;
+    db::DataSet* ds = GetPrimaryDataSet();
 
     var::Variant bg;
     const bool bgSet = g.hasBgColor && Expression(g.bgcolor, true, bg);
