@@ -200,3 +200,29 @@ TEST(WmlrunE2E, CardWindowsAreReportedAndClosed) {
 }
 
 } // namespace
+
+// The sample decks beside the welcome deck must keep running over the sample
+// database: the browsing window builds without a log line, and its report
+// card, run on its own, previews its page.
+TEST(WmlrunE2E, TheSampleTagsDeckRunsOverTheSampleDatabase) {
+    const QDir examples(QStringLiteral(QK_SOURCE_DIR "/examples"));
+    const Result window = runner({examples.filePath("tags.wml")});
+    EXPECT_EQ(window.status, 0) << window.err.constData();
+    EXPECT_EQ(window.out, "");
+    EXPECT_EQ(window.err, "window: Tags of the sample database\n");
+
+    QTemporaryDir dir;
+    for (const char* name : {"quindle.ini", "quindle.db"})
+        ASSERT_TRUE(QFile::copy(examples.filePath(name), dir.filePath(name))) << name;
+    QFile sample(examples.filePath("tags.wml"));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QByteArray deck = sample.readAll();
+    const qsizetype first = deck.indexOf("<card id=\"tags\"");
+    const qsizetype second = deck.indexOf("<card id=\"list\"");
+    ASSERT_TRUE(first > 0 && second > first);
+    deck.remove(first, second - first);
+    ASSERT_TRUE(testsupport::writeFile(dir.filePath("list.wml"), deck));
+    const Result report = runner({dir.filePath("list.wml")});
+    EXPECT_EQ(report.status, 0) << report.err.constData();
+    EXPECT_EQ(report.err, "preview: 1 pages\n");
+}
