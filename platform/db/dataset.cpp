@@ -230,7 +230,7 @@ Field* DataSet::findField(QStringView name) const {
     // The comparison folds one code unit for one, so only names of the same
     // length can match: the length rules most names out first.
     for (Field* f : fields_) {
-        const QString n = f->fieldName();
+        const QString& n = f->fieldName();
         if (n.size() == name.size() && QStringView(n).compare(name, Qt::CaseInsensitive) == 0) return f;
     }
     return nullptr;

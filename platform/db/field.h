@@ -42,7 +42,8 @@ public:
     explicit Field(QObject* owner) : Field(FieldType::Unknown, owner) {}
     ~Field() override;
 
-    virtual QString fieldName() const { return fieldName_; }
+    // By reference: datasets look their fields up by name on every read of a value.
+    virtual const QString& fieldName() const { return fieldName_; }
     void setFieldName(const QString& name) { fieldName_ = name; }
     virtual QString displayLabel() const { return displayLabel_; }
     void setDisplayLabel(const QString& label) { displayLabel_ = label; }

@@ -459,6 +459,10 @@ QString FormatFloat(QStringView format, double value, const FormatSettings& fs) 
     return out;
 }
 
+void AppendFloatToStr(QString& out, double value, const FormatSettings& fs) {
+    appendFloatToStrF(out, value, FloatFormat::General, 15, 0, fs);
+}
+
 QString FloatToStrF(double value, FloatFormat format, int precision, int digits,
                     const FormatSettings& fs) {
     QString out;

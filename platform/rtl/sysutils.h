@@ -121,6 +121,8 @@ FloatDecimal FloatToDecimal(double value, int precision, int decimals = 9999);
 // unless the exponent is above 15 or below -3, then "1E20", "1.5E-5".
 // NaN gives "NAN", infinities "INF" and "-INF".
 QString FloatToStr(double value, const FormatSettings& fs = FormatSettings::global());
+// The same text appended to out, without a string of its own.
+void AppendFloatToStr(QString& out, double value, const FormatSettings& fs = FormatSettings::global());
 
 // --- Currency (int64 count of ten-thousandths) ---------------------------
 

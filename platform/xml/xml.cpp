@@ -4,6 +4,7 @@
 #include "platform/rtl/inputlimits.h"
 #include "platform/xml/markup.h"
 
+#include <QStringDecoder>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -68,6 +69,16 @@ QString Node::name() const { return n_ ? fromUtf8(wrap(n_).name()) : QString(); 
 std::string_view Node::nameUtf8() const { return n_ ? std::string_view(wrap(n_).name()) : std::string_view(); }
 
 QString Node::value() const { return n_ ? fromUtf8(wrap(n_).value()) : QString(); }
+
+void Node::readValue(QString& into) const {
+    const std::string_view v = n_ ? std::string_view(wrap(n_).value()) : std::string_view();
+    // At most one UTF-16 unit per byte. Stateless, the decoder reads as
+    // QString::fromUtf8 does (an initial byte-order mark dropped).
+    into.resize(qsizetype(v.size()));
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QChar* end = decoder.appendToBuffer(into.data(), QByteArrayView(v.data(), qsizetype(v.size())));
+    into.resize(end - into.constData());
+}
 
 QString Node::contentText(TextRule rule) const {
     const auto isText = [](const Node& n) { return n.kind() == NodeKind::Text || n.kind() == NodeKind::CData; };

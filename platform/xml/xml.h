@@ -66,6 +66,9 @@ public:
     bool nameIs(std::string_view utf8) const { return nameUtf8() == utf8; }
     // Text of a text run, CDATA section, comment or document type; empty otherwise.
     QString value() const;
+    // The same text into `into`, in the storage it has when it is its only
+    // holder: a loop that reads many texts allocates once.
+    void readValue(QString& into) const;
     // The text an element holds, by one of two rules. Joined: its text and
     // CDATA children joined (a text or CDATA node gives its own text).
     // FirstChild: the text of its first child when that is text or CDATA,

@@ -6,6 +6,7 @@
 #include "platform/rtl/datetime.h"
 #include "platform/rtl/inputlimits.h"
 #include "platform/rtl/strutils.h"
+#include "platform/rtl/sysutils.h"
 #include "runtime/document/mywap.h"
 
 #include <array>
@@ -296,9 +297,9 @@ void TCard::AppendValueText(QString& Out, const var::Variant& Value) {
         break;
     }
     case varDouble: case varCurrency: case varSQLTimeStampOffset: case varFMTBcd:
-        Out += rtl::FloatToStr(Value.type() == varDouble || Value.type() == varSQLTimeStampOffset
-                                   ? Value.rawDouble()
-                                   : Value.toDouble());
+        rtl::AppendFloatToStr(Out, Value.type() == varDouble || Value.type() == varSQLTimeStampOffset
+                                       ? Value.rawDouble()
+                                       : Value.toDouble());
         break;
     case varDate: case varSQLTimeStamp:
         Out += rtl::DateTimeToStr(Value.rawDouble());

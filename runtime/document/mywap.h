@@ -622,6 +622,7 @@ public:
     db::DataSource* MasterSource = nullptr;
     xml::Node MyTag;
     QString BtnStr;
+    QString FLabelText;  // storage for the text runs _label reads
     // The dataset of the card's last report; none once it is freed.
     QPointer<db::DataSet> DataSet;
     int SrcPos = 0, LnkPos = 0, LupPos = 0;

@@ -12,11 +12,29 @@
 #include <QPalette>
 
 void TCard::_label(xml::Node Node) {
-    QString text = Node.contentText(xml::Node::TextRule::Joined);
+    QString text;
+    const bool element = Node.isElement();
+    if (element) {
+        text = Node.contentText(xml::Node::TextRule::Joined);
+    } else {
+        // A text run of a band, read for every record: into the storage the
+        // last one left (taken, so that a label inside this one gets none).
+        text = std::move(FLabelText);
+        Node.readValue(text);
+    }
+    const struct Keep {
+        QString& text;
+        QString& store;
+        bool element;
+        ~Keep() {
+            if (!element)
+                store = std::move(text);
+        }
+    } keep{text, FLabelText, element};
     if (text.isEmpty())
         return;
     QString name;
-    if (Node.isElement())  // a text run has no attributes
+    if (element)  // a text run has no attributes
         ReadAttributes(Node, 0, [&](std::string_view a, QString v) {
             if (a == "id" || a == "name")
                 name = std::move(v);

@@ -42,7 +42,7 @@ class MemField : public db::Field {
 public:
     MemField(MemDataSet* owner, int index, QString fieldName, db::FieldType type);
 
-    QString fieldName() const override { return m_fieldName; }
+    const QString& fieldName() const override { return m_fieldName; }
     QString displayLabel() const override { return m_displayLabel; }
     void setDisplayLabel(const QString& label) { m_displayLabel = label; }
     db::FieldType dataType() const override { return m_type; }

@@ -166,6 +166,9 @@ TEST_F(SysUtils, FloatToStrGivesFifteenDigitsInGeneralFormat) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(rtl::FloatToStr(c.value).toStdString(), c.text);
+        QString appended = QStringLiteral("x=");  // the appending form after text already there
+        rtl::AppendFloatToStr(appended, c.value);
+        EXPECT_EQ(appended.toStdString(), std::string("x=") + c.text);
     }
 }
 

@@ -241,6 +241,30 @@ TEST(XmlNode, ContentTextJoinsTheTextChildrenOrTakesTheFirst) {
     EXPECT_EQ(text.contentText(xml::Node::TextRule::Joined), "t");  // a text node is its own text
 }
 
+
+// Reading texts one after the other into one string gives each as value()
+// does, a long one after a short one and back, a leading byte-order mark
+// as value() reads it; a copy
+// taken of the string keeps the text it had.
+TEST(XmlNode, ReadValueIntoOneStringGivesEachText) {
+    xml::Document doc;
+    ASSERT_TRUE(doc.loadFromString(QString::fromUtf8("<e><a>short</a><a>a longer text, 客戶 ü 😀</a><a>\xEF\xBB\xBFmark</a>"
+                                                     "<a><![CDATA[<x>]]></a><a>s</a><a/></e>")));
+    QString into;
+    QString kept;
+    for (const xml::Node a : doc.documentElement().children()) {
+        const xml::Node text = a.firstChild();
+        text.readValue(into);
+        EXPECT_EQ(into, text.value());
+        EXPECT_EQ(into.size(), text.value().size());
+        if (kept.isEmpty()) {
+            kept = into;
+            continue;
+        }
+        EXPECT_EQ(kept, "short");
+    }
+    EXPECT_TRUE(into.isEmpty());  // the element without text: a null node
+}
 TEST(XmlNode, AppendElementOnlyToAnElement) {
     xml::Document doc;
     ASSERT_TRUE(doc.loadFromString("<layout><site/><!--x--></layout>"));
