@@ -381,11 +381,11 @@ void TParser::NextToken() {
         FToken = tcIdentifier;
         const QStringView t(p, FTokenLength);
         if (t.size() <= 3) {
-            if (t.compare(u"DIV", Qt::CaseInsensitive) == 0) FToken = tcDIV;
-            else if (t.compare(u"MOD", Qt::CaseInsensitive) == 0) FToken = tcMOD;
-            else if (t.compare(u"AND", Qt::CaseInsensitive) == 0) FToken = tcAND;
-            else if (t.compare(u"OR", Qt::CaseInsensitive) == 0) FToken = tcOR;
-            else if (t.compare(u"NOT", Qt::CaseInsensitive) == 0) FToken = tcNOT;
+            if (rtl::SameText(t, u"DIV")) FToken = tcDIV;
+            else if (rtl::SameText(t, u"MOD")) FToken = tcMOD;
+            else if (rtl::SameText(t, u"AND")) FToken = tcAND;
+            else if (rtl::SameText(t, u"OR")) FToken = tcOR;
+            else if (rtl::SameText(t, u"NOT")) FToken = tcNOT;
         }
         return;
     }

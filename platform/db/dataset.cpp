@@ -2,6 +2,7 @@
 
 #include "platform/component/component.h"
 #include "platform/db/datasource.h"
+#include "platform/rtl/strutils.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -227,12 +228,8 @@ void DataSet::removeField(Field* f) {
 }
 
 Field* DataSet::findField(QStringView name) const {
-    // The comparison folds one code unit for one, so only names of the same
-    // length can match: the length rules most names out first.
-    for (Field* f : fields_) {
-        const QString& n = f->fieldName();
-        if (n.size() == name.size() && QStringView(n).compare(name, Qt::CaseInsensitive) == 0) return f;
-    }
+    for (Field* f : fields_)
+        if (rtl::SameText(f->fieldName(), name)) return f;
     return nullptr;
 }
 

@@ -125,6 +125,23 @@ bool SameUpper(QStringView a, QStringView b) {
     return true;
 }
 
+bool SameText(QStringView a, QStringView b) {
+    // The comparison folds one code unit for one: other lengths never match.
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 128 || y >= 128)
+            return a.compare(b, Qt::CaseInsensitive) == 0;  // the full folding decides
+        const char16_t lower = x | 0x20;
+        if (lower != (y | 0x20) || lower < u'a' || lower > u'z')
+            return false;
+    }
+    return true;
+}
+
 QString AnsiLowerCase(QStringView s) {
     QString r = s.toString();
     for (QChar& c : r)

@@ -43,6 +43,10 @@ QString AnsiLowerCase(QStringView s);
 // AnsiUpperCase(a) == AnsiUpperCase(b), without building either: names are
 // compared this way on every lookup.
 bool SameUpper(QStringView a, QStringView b);
+// a.compare(b, Qt::CaseInsensitive) == 0, without the Unicode folding tables
+// while the characters that differ are ASCII: field and dataset names are
+// looked up this way for every value a report prints.
+bool SameText(QStringView a, QStringView b);
 
 // One character of AnsiUpperCase, ASCII without the table lookup.
 inline char16_t UpperChar(char16_t c) {

@@ -1,5 +1,6 @@
 #include "platform/strings/stringlist.h"
 
+#include "platform/rtl/strutils.h"
 #include "platform/rtl/sysutils.h"
 
 namespace strings {
@@ -57,7 +58,7 @@ void StringList::exchange(int a, int b) {
 
 int StringList::indexOf(QStringView s) const {
     for (int i = 0; i < count(); ++i)
-        if (QStringView(m_items[i].text).compare(s, cs()) == 0) return i;
+        if (m_caseSensitive ? m_items[i].text == s : rtl::SameText(m_items[i].text, s)) return i;
     return -1;
 }
 

@@ -113,6 +113,25 @@ TEST(RtlStrings, SameUpperComparesPerCharacterUpperCase) {
     }
 }
 
+// The answer of Qt's case-insensitive comparison, the ASCII letters folded
+// directly and the rest by the full folding (the Kelvin sign is a "k").
+TEST(RtlStrings, SameTextIsTheCaseInsensitiveComparison) {
+    struct Row { const char* a; const char* b; bool same; };
+    const Row rows[] = {
+        {"customer", "CUSTOMER", true}, {"Amount", "amounT", true}, {"id", "ID", true},  {"", "", true},
+        {"qty", "qtx", false},          {"ab", "abc", false},       {"@", "`", false},   {"[", "{", false},
+        {"a_1", "A_1", true},           {"a1", "a!", false},        {"école", "ÉCOLE", true},
+        {"xécole", "Xécole", true},     {"straße", "STRASSE", false}, {"\u212Aey", "key", true},
+        {"客戶", "客戶", true},          {"客戶a", "客戶A", true},     {"客戶", "客户", false},
+    };
+    for (const Row& r : rows) {
+        const QString a = QString::fromUtf8(r.a), b = QString::fromUtf8(r.b);
+        EXPECT_EQ(rtl::SameText(a, b), r.same) << r.a << " " << r.b;
+        EXPECT_EQ(rtl::SameText(b, a), r.same) << r.b << " " << r.a;
+        EXPECT_EQ(rtl::SameText(a, b), a.compare(b, Qt::CaseInsensitive) == 0) << r.a << " " << r.b;
+    }
+}
+
 TEST(RtlStrings, UpperCasedOnTheStackIsAnsiUpperCase) {
     const QString texts[] = {
         "", "edit1", QString::fromUtf8("straße école ς"), QString::fromUtf8("客戶名稱"),
