@@ -781,7 +781,7 @@ void TParser::Identifier() {
     }
 
     // 3. A plain name that names nothing.
-    const qsizetype dot = written.indexOf(u'.');
+    const qsizetype dot = rtl::IndexOfChar(written, u'.');
     if (dot < 0) {
         SetError(QStringLiteral("Unknown function identifier"), written);
         return;
@@ -863,7 +863,7 @@ void TParser::DataSetMember(QObject* dataSet, QStringView suffixWritten, QString
     }
     // A field name; with a further "." only the part before it names the
     // field, and nulls are then not replaced.
-    const qsizetype dot = suffixWritten.indexOf(u'.');
+    const qsizetype dot = rtl::IndexOfChar(suffixWritten, u'.');
     const QStringView fieldName = dot >= 0 ? suffixWritten.left(dot) : suffixWritten;
     if (const db::Field* field = ds->findField(fieldName)) {
         Push(fieldValue(field, FNul && dot < 0 ? NullRule::C : NullRule::None));

@@ -151,7 +151,7 @@ bool DataSetActive(const db::DataSet* DataSet) {
 }
 
 QObject* FindComponentByPath(QObject* Owner, QStringView Path) {
-    const qsizetype dot = Path.indexOf(u'.');
+    const qsizetype dot = rtl::IndexOfChar(Path, u'.');
     QObject* owner = Owner;
     QStringView name = Path;
     if (dot >= 0) {

@@ -48,6 +48,15 @@ bool SameUpper(QStringView a, QStringView b);
 // looked up this way for every value a report prints.
 bool SameText(QStringView a, QStringView b);
 
+// The first position of c in s, or -1: a plain loop for the short names
+// the evaluator splits on every lookup.
+inline qsizetype IndexOfChar(QStringView s, char16_t c) {
+    for (qsizetype i = 0; i < s.size(); ++i)
+        if (s[i].unicode() == c)
+            return i;
+    return -1;
+}
+
 // One character of AnsiUpperCase, ASCII without the table lookup.
 inline char16_t UpperChar(char16_t c) {
     if (c < 128)

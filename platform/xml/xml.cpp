@@ -4,7 +4,6 @@
 #include "platform/rtl/inputlimits.h"
 #include "platform/xml/markup.h"
 
-#include <QStringDecoder>
 #include <pugixml.hpp>
 
 #include <algorithm>
@@ -72,12 +71,18 @@ QString Node::value() const { return n_ ? fromUtf8(wrap(n_).value()) : QString()
 
 void Node::readValue(QString& into) const {
     const std::string_view v = n_ ? std::string_view(wrap(n_).value()) : std::string_view();
-    // At most one UTF-16 unit per byte. Stateless, the decoder reads as
-    // QString::fromUtf8 does (an initial byte-order mark dropped).
+    // ASCII, the usual text, is widened in place; anything else is decoded
+    // into a string of its own.
     into.resize(qsizetype(v.size()));
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QChar* end = decoder.appendToBuffer(into.data(), QByteArrayView(v.data(), qsizetype(v.size())));
-    into.resize(end - into.constData());
+    char16_t* out = reinterpret_cast<char16_t*>(into.data());
+    for (size_t i = 0; i < v.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(v[i]);
+        if (c >= 0x80) {
+            into = QString::fromUtf8(v.data(), qsizetype(v.size()));
+            return;
+        }
+        out[i] = c;
+    }
 }
 
 QString Node::contentText(TextRule rule) const {

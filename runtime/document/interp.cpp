@@ -4,6 +4,7 @@
 // expressions and guards.
 #include "calc/myexp.h"
 #include "platform/rtl/datetime.h"
+#include "platform/rtl/formatsettings.h"
 #include "platform/rtl/inputlimits.h"
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysutils.h"
@@ -198,6 +199,41 @@ bool lineNumber(std::string_view v, int& line) {
     return ok;
 }
 
+// A currency value of fewer than 16 digits as the float text of it reads:
+// its double is within half a unit of the 15th digit of the exact value,
+// so the 15 digits of the float text are the value's own, in fixed
+// notation (no currency value is below 0.0001), trailing zeros dropped.
+// False for larger values, which go the float way.
+bool appendCurrency(QString& Out, qint64 ticks) {
+    constexpr qint64 kLimit = 1000000000000000;  // 10^15 ticks
+    if (ticks <= -kLimit || ticks >= kLimit)
+        return false;
+    char text[24];
+    char* p = text;
+    const quint64 mag = ticks < 0 ? quint64(-ticks) : quint64(ticks);
+    if (ticks < 0)
+        *p++ = '-';
+    p = std::to_chars(p, text + sizeof text, mag / 10000).ptr;
+    unsigned frac = unsigned(mag % 10000);
+    if (frac != 0) {
+        int digits = 4;
+        while (frac % 10 == 0) {
+            frac /= 10;
+            --digits;
+        }
+        const qsizetype head = p - text;
+        Out += QLatin1StringView(text, head);
+        Out += rtl::FormatSettings::global().decimalSeparator;
+        char f[4];
+        for (int i = digits - 1; i >= 0; --i, frac /= 10)
+            f[i] = char('0' + frac % 10);
+        Out += QLatin1StringView(f, digits);
+        return true;
+    }
+    Out += QLatin1StringView(text, p - text);
+    return true;
+}
+
 } // namespace
 
 void TCard::TakeLine(xml::Node Node) {
@@ -296,7 +332,11 @@ void TCard::AppendValueText(QString& Out, const var::Variant& Value) {
         Out += QLatin1StringView(digits, end - digits);
         break;
     }
-    case varDouble: case varCurrency: case varSQLTimeStampOffset: case varFMTBcd:
+    case varCurrency:
+        if (appendCurrency(Out, Value.rawInt()))
+            break;
+        [[fallthrough]];
+    case varDouble: case varSQLTimeStampOffset: case varFMTBcd:
         rtl::AppendFloatToStr(Out, Value.type() == varDouble || Value.type() == varSQLTimeStampOffset
                                        ? Value.rawDouble()
                                        : Value.toDouble());
@@ -321,6 +361,11 @@ QString TCard::EV(const QString& Str) {
         return Str;
     QString out;
     out.reserve(Str.size() + 16);
+    AppendEV(out, Str);
+    return out;
+}
+
+void TCard::AppendEV(QString& out, const QString& Str) {
     const qsizetype n = Str.size();
     qsizetype i = 0;
     var::Variant value;
@@ -374,7 +419,6 @@ QString TCard::EV(const QString& Str) {
         // "$" before any other character inserts nothing; the character is
         // copied with the text that follows.
     }
-    return out;
 }
 
 bool TCard::EvaluatePart(QStringView Part, var::Variant& Result) {

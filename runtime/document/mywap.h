@@ -142,6 +142,8 @@ public:
     // "$name" ("TITLE" the caption, "DO" the buttons' HTML). A text without
     // "$" comes back as it is, shared, not copied.
     QString EV(const QString& Str);
+    // EV(Str) appended to out.
+    void AppendEV(QString& out, const QString& Str);
     // Evaluates Str with the evaluator's null replacement switch set to N.
     // Success: Result := the value, answers true. Failure: logs the error
     // under the current line, marks the output with a red "@" outside native
@@ -622,7 +624,7 @@ public:
     db::DataSource* MasterSource = nullptr;
     xml::Node MyTag;
     QString BtnStr;
-    QString FLabelText;  // storage for the text runs _label reads
+    QString FLabelText, FLabelSpare;  // storage for the text runs _label reads and interpolates
     // The dataset of the card's last report; none once it is freed.
     QPointer<db::DataSet> DataSet;
     int SrcPos = 0, LnkPos = 0, LupPos = 0;

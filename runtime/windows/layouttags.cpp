@@ -5,6 +5,7 @@
 #include "platform/rtl/strutils.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/sheet/workbook.h"
+#include "runtime/document/scopeguard.h"
 #include "runtime/windows/myfrm.h"
 #include "runtime/windows/newcontrol.h"
 
@@ -12,34 +13,34 @@
 #include <QPalette>
 
 void TCard::_label(xml::Node Node) {
-    QString text;
     const bool element = Node.isElement();
-    if (element) {
-        text = Node.contentText(xml::Node::TextRule::Joined);
-    } else {
-        // A text run of a band, read for every record: into the storage the
-        // last one left (taken, so that a label inside this one gets none).
-        text = std::move(FLabelText);
-        Node.readValue(text);
-    }
-    const struct Keep {
-        QString& text;
-        QString& store;
-        bool element;
-        ~Keep() {
-            if (!element)
-                store = std::move(text);
+    // A text run of a band is read and interpolated for every record: into
+    // storage the last one left (taken, so that a label run meanwhile gets
+    // none of it).
+    QString text = element ? Node.contentText(xml::Node::TextRule::Joined) : std::move(FLabelText);
+    QString spare = element ? QString() : std::move(FLabelSpare);
+    const Finally keep([&] {
+        if (!element) {
+            FLabelText = std::move(text);
+            FLabelSpare = std::move(spare);
         }
-    } keep{text, FLabelText, element};
+    });
+    if (!element)
+        Node.readValue(text);
     if (text.isEmpty())
         return;
     QString name;
-    if (element)  // a text run has no attributes
+    if (element) {
         ReadAttributes(Node, 0, [&](std::string_view a, QString v) {
             if (a == "id" || a == "name")
                 name = std::move(v);
         });
-    text = EV(text);
+        text = EV(text);
+    } else if (text.contains(u'$')) {  // a text run has no attributes
+        spare.truncate(0);
+        AppendEV(spare, text);
+        std::swap(text, spare);
+    }
     if (IsNative()) {
         if (!WindowTag("label"))
             return;

@@ -105,6 +105,39 @@ TEST(Interpolation, ValueTextByKind) {
     }
 }
 
+// A currency value prints as the float text of its value does: edges of
+// every magnitude and a sweep of values of all lengths, both signs, and the
+// separator of the process.
+TEST(Interpolation, CurrencyTextIsTheFloatTextOfItsValue) {
+    rtl::FormatSettings::reset();
+    std::vector<qint64> ticks = {0, 1, 5, 10, 9999, 10000, 10001, 15000, 99990000, 123456789,
+                                 999999999999999, 1000000000000000, 1000000000000001, 123456789012345678,
+                                 std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min() + 1};
+    quint64 x = 88172645463325252ull;  // xorshift: values of every length
+    for (int i = 0; i < 200000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        ticks.push_back(qint64(x >> (x % 60)));
+    }
+    auto check = [&] {
+        for (const qint64 t : ticks)
+            for (const qint64 v : {t, -t}) {
+                QString got;
+                TCard::AppendValueText(got, var::Variant::fromCurrencyTicks(v));
+                const QString want = rtl::FloatToStr(var::Variant::fromCurrencyTicks(v).toDouble());
+                if (got != want) {
+                    ADD_FAILURE() << v << ": " << got.toStdString() << " instead of " << want.toStdString();
+                    return;
+                }
+            }
+    };
+    check();
+    rtl::FormatSettings::global().decimalSeparator = u',';
+    check();
+    rtl::FormatSettings::reset();
+}
+
 TEST(Interpolation, FieldReadsAndTheButtonsText) {
     auto table = qktest::MemTable::make("id:i,Name:s20,qty:i");
     table->add({1, "Ann", QVariant()});
