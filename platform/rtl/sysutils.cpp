@@ -280,6 +280,33 @@ FloatDecimal FloatToDecimal(double value, int precision, int decimals) {
     precision = std::clamp(precision, 1, 20);
     const double a = std::fabs(value);
 
+    // A normal value whose shortest round-trip text has no more digits than
+    // asked (the general format asks 15) is that text: the double lies
+    // within 1.2e-16 of it, relatively, and half a unit of the 15th digit is
+    // at least 5e-16, so neither rounding nor a tie can give other digits.
+    // With this many decimals allowed every digit asked for is wanted.
+    // (Subnormal doubles hold fewer bits: they go the long way.)
+    if (precision <= 15 && decimals >= 1000 && a >= std::numeric_limits<double>::min()) {
+        char text[40];
+        const char* end = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific).ptr;
+        const char* e = static_cast<const char*>(std::memchr(text, 'e', size_t(end - text)));
+        int count = 0;
+        for (const char* p = text; p < e; ++p)
+            if (*p != '.')
+                r.digits[count++] = *p;
+        if (e && count <= precision) {
+            int exp10 = 0;
+            std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exp10);
+            while (count > 1 && r.digits[count - 1] == '0')
+                --count;
+            r.count = count;
+            r.digits[count] = 0;
+            r.exponent = exp10 + 1;
+            return r;
+        }
+        std::memset(r.digits, 0, sizeof r.digits);
+    }
+
     // Reused between calls: report loops format many values, and 17 digits
     // do not fit the short-string buffer.
     thread_local std::string d17, digits, exact;

@@ -3,8 +3,13 @@
 #include "common/variant_print.h"
 
 #include <gtest/gtest.h>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <iomanip>
 #include <limits>
+#include <string>
+#include <vector>
 
 using testsupport::errorOf;
 
@@ -216,6 +221,62 @@ TEST_F(SysUtils, FloatToDecimalRoundsHalfAwayAtPrecisionOrDecimals) {
     const auto inf = rtl::FloatToDecimal(-HUGE_VAL, 15);
     EXPECT_EQ(inf.kind, rtl::FloatDecimal::Infinite);
     EXPECT_TRUE(inf.negative);
+}
+
+// The digits are the exact value's rounded half away from zero: checked
+// against the full expansion of each double, over decimals of every length
+// and arbitrary doubles, at several precisions.
+TEST_F(SysUtils, FloatToDecimalIsTheExactValueRounded) {
+    const auto expected = [](double a, int n, std::string& digits, int& exponent) {
+        static char text[1100];
+        const char* end = std::to_chars(text, text + sizeof text, a, std::chars_format::scientific, 769).ptr;
+        const char* e = static_cast<const char*>(std::memchr(text, 'e', size_t(end - text)));
+        std::string all;
+        for (const char* p = text; p < e; ++p)
+            if (*p != '.') all.push_back(*p);
+        std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), end, exponent);
+        exponent += 1;
+        digits = all.substr(0, size_t(n));
+        if (all[size_t(n)] >= '5') {
+            int k = n - 1;
+            while (k >= 0 && digits[size_t(k)] == '9') digits[size_t(k--)] = '0';
+            if (k < 0) {
+                digits.insert(digits.begin(), '1');
+                digits.pop_back();
+                exponent += 1;
+            } else {
+                ++digits[size_t(k)];
+            }
+        }
+        while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    };
+    std::vector<double> values = {0.1, 0.125, 2.5, 9.995, 1e15, 1e-5, 123456789012345.0, 1234567890123445.0,
+                                  5e-324, 2.2250738585072014e-308, 2.225073858507201e-308, 1.7976931348623157e308};
+    quint64 x = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 20000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        const qint64 mantissa = qint64(x >> (x % 50 + 10));  // 1 to 17 digits
+        if (mantissa != 0)
+            values.push_back(double(mantissa) / std::pow(10.0, double(x % 23)));
+        double any;
+        std::memcpy(&any, &x, sizeof any);
+        if (std::isfinite(any) && any != 0)
+            values.push_back(any);
+    }
+    for (const double v : values)
+        for (const int n : {1, 2, 5, 10, 14, 15}) {
+            std::string digits;
+            int exponent = 0;
+            expected(std::fabs(v), n, digits, exponent);
+            const rtl::FloatDecimal d = rtl::FloatToDecimal(v, n, 9999);
+            if (std::string(d.digits, size_t(d.count)) != digits || d.exponent != exponent) {
+                ADD_FAILURE() << std::setprecision(17) << v << " at " << n << ": " << d.digits << "e" << d.exponent
+                              << " instead of " << digits << "e" << exponent;
+                return;
+            }
+        }
 }
 
 TEST_F(SysUtils, CurrencyTextBothWays) {
