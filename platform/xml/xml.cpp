@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace xml {
@@ -118,6 +119,15 @@ std::optional<QString> Node::attribute(const QString& name) const {
     if (!a)
         return std::nullopt;
     return fromUtf8(a.value());
+}
+
+std::optional<std::string_view> Node::attributeUtf8(const char* name) const {
+    if (!n_)
+        return std::nullopt;
+    for (pugi::xml_attribute a = wrap(n_).first_attribute(); a; a = a.next_attribute())
+        if (std::strcmp(a.name(), name) == 0)
+            return std::string_view(a.value());
+    return std::nullopt;
 }
 
 bool Node::hasAttribute(const QString& name) const {

@@ -80,6 +80,9 @@ public:
     Attribute firstAttribute() const;
     int attributeCount() const;
     std::optional<QString> attribute(const QString& name) const;
+    // The raw UTF-8 value of the first attribute of that name, without a
+    // string made: read for every statement run.
+    std::optional<std::string_view> attributeUtf8(const char* name) const;
     bool hasAttribute(const QString& name) const;
     // Replaces the value of the first attribute of that name, or appends one.
     void setAttribute(const QString& name, const QString& value);

@@ -166,16 +166,18 @@ QString TWap::PageBreak() const {
                                      : QStringLiteral("<p class=\"newpage\"></p>\r\n");
 }
 
-// Asked for every statement: the words' lengths are known when compiled.
-bool TCard::IsNative() const {
-    static constexpr QStringView kWap = u"WAP";
-    return FWap->FPlaform == TPlaform::Cli && FDevice == kWap;
+namespace {
+
+// FDevice == word, compared in place: the mode is asked for every statement.
+bool isWord(const QString& s, const char16_t (&word)[4]) {
+    return s.size() == 3 && s[0] == word[0] && s[1] == word[1] && s[2] == word[2];
 }
 
-bool TCard::IsSheet() const {
-    static constexpr QStringView kXls = u"XLS";
-    return FDevice == kXls;
-}
+} // namespace
+
+bool TCard::IsNative() const { return FWap->FPlaform == TPlaform::Cli && isWord(FDevice, u"WAP"); }
+
+bool TCard::IsSheet() const { return isWord(FDevice, u"XLS"); }
 
 namespace {
 
@@ -237,13 +239,9 @@ bool appendCurrency(QString& Out, qint64 ticks) {
 } // namespace
 
 void TCard::TakeLine(xml::Node Node) {
-    for (xml::Attribute a : Node.attributes())
-        if (a.nameUtf8() == "yy") {
-            int line = 0;
-            if (lineNumber(a.valueUtf8(), line))
-                FWap->SetCurrentLine(line);
-            return;
-        }
+    int line = 0;
+    if (const auto yy = Node.attributeUtf8("yy"); yy && lineNumber(*yy, line))
+        FWap->SetCurrentLine(line);
 }
 
 bool TCard::ParseStatement(xml::Node Node) {

@@ -213,6 +213,12 @@ TEST(XmlNode, AttributesInDocumentOrderAbsentReadsNull) {
         names << a.name() + "=" + a.value();
     EXPECT_EQ(names, QStringList({"id=main", "title=Main", "type=sub", "yy=3", "id=other"}));
     EXPECT_EQ(card.attribute("id").value_or(""), "main");
+    // The raw form answers the same: the first of the name, absent as null.
+    EXPECT_EQ(card.attributeUtf8("id").value_or("?"), "main");
+    EXPECT_EQ(card.attributeUtf8("yy").value_or("?"), "3");
+    EXPECT_FALSE(card.attributeUtf8("ID").has_value());
+    EXPECT_FALSE(card.attributeUtf8("y").has_value());
+    EXPECT_FALSE(xml::Node().attributeUtf8("id").has_value());
 }
 
 TEST(XmlNode, ContentTextJoinsTheTextChildrenOrTakesTheFirst) {
