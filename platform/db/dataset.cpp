@@ -790,20 +790,30 @@ DataSet::Row* DataSet::activeRow() const {
     return nullptr;
 }
 
-QVariant DataSet::rawValue(const Row& r, const Field* f) {
+const QVariant* DataSet::rawSlot(const Row& r, const Field* f) {
     if (f->kind == FieldKind::Data) {
-        if (f->col_ < 0 || f->col_ >= int(r.v.size())) return {};
-        return r.v[size_t(f->col_)];
+        if (f->col_ < 0 || f->col_ >= int(r.v.size())) return nullptr;
+        return &r.v[size_t(f->col_)];
     }
     if (!calculating_) ensureCalc(const_cast<Row&>(r));
-    if (f->col_ < 0 || f->col_ >= int(r.calc.size())) return {};
-    return r.calc[size_t(f->col_)];
+    if (f->col_ < 0 || f->col_ >= int(r.calc.size())) return nullptr;
+    return &r.calc[size_t(f->col_)];
+}
+
+QVariant DataSet::rawValue(const Row& r, const Field* f) {
+    const QVariant* v = rawSlot(r, f);
+    return v ? *v : QVariant();
+}
+
+const QVariant* DataSet::valueSlot(const Field* f) const {
+    Row* r = activeRow();
+    if (!r || !active()) return nullptr;
+    return const_cast<DataSet*>(this)->rawSlot(*r, f);
 }
 
 QVariant DataSet::readValue(const Field* f) const {
-    Row* r = activeRow();
-    if (!r || !active()) return {};
-    return const_cast<DataSet*>(this)->rawValue(*r, f);
+    const QVariant* v = valueSlot(f);
+    return v ? *v : QVariant();
 }
 
 void DataSet::writeValue(Field* f, const QVariant& v) {

@@ -337,8 +337,11 @@ private:
     void ensureCalc(Row& r);
     Row* activeRow() const;
     QVariant readValue(const Field* f) const;
+    // Where readValue's value lies (null where it answers none).
+    const QVariant* valueSlot(const Field* f) const;
     void writeValue(Field* f, const QVariant& v);
     QVariant rawValue(const Row& r, const Field* f);
+    const QVariant* rawSlot(const Row& r, const Field* f);
     int viewIndexOf(quint64 rowId) const;
     bool rowMatchesKeys(const Row& r, const std::vector<const Field*>& fs, const QVariantList& keys,
                         unsigned options) const;

@@ -240,8 +240,16 @@ void Field::setData(const QVariant& v) {
     dataSet_->writeValue(this, convert(v));
 }
 
+// The value read where it lies in the row, without a copy: expressions read
+// fields for every value a report prints.
 var::Variant Field::value() const {
-    return storage::toVariant(type_, data());
+    const QVariant* v = dataSet_ ? dataSet_->valueSlot(this) : nullptr;
+    return storage::toVariant(type_, v ? *v : QVariant());
+}
+
+bool Field::isNull() const {
+    const QVariant* v = dataSet_ ? dataSet_->valueSlot(this) : nullptr;
+    return !v || !v->isValid();
 }
 
 void Field::setValue(const var::Variant& v) { setData(storage::fromVariant(v)); }

@@ -92,7 +92,7 @@ public:
     // stamps as the timestamp kind, blobs as 8-bit strings; Null when null.
     virtual var::Variant value() const;
     void setValue(const var::Variant& v);
-    virtual bool isNull() const { return !data().isValid(); }
+    virtual bool isNull() const;
     void clear() { setData(QVariant()); }
 
     // The value in the layer's storage form for the type: QString for texts,
