@@ -678,6 +678,7 @@ QVariant SqlDialect::fromDriver(FieldType t, const QVariant& raw) const {
     switch (t) {
     case FieldType::String: case FieldType::WideString: case FieldType::FixedChar: case FieldType::FixedWideChar:
     case FieldType::Memo: case FieldType::WideMemo: case FieldType::FmtMemo: case FieldType::Guid:
+        if (raw.typeId() == QMetaType::QString) return raw;  // the usual case: as it is, shared
         if (raw.typeId() == QMetaType::QByteArray) return QString::fromUtf8(raw.toByteArray());
         return raw.toString();
     case FieldType::Smallint: case FieldType::Integer: case FieldType::Word: case FieldType::AutoInc:
@@ -693,7 +694,9 @@ QVariant SqlDialect::fromDriver(FieldType t, const QVariant& raw) const {
             return !(s.isEmpty() || s == u"0" || s.compare(u"false", Qt::CaseInsensitive) == 0);
         }
         return raw.toBool();
-    case FieldType::Float: return raw.typeId() == QMetaType::QString ? raw.toString().toDouble() : raw.toDouble();
+    case FieldType::Float:
+        if (raw.typeId() == QMetaType::Double) return raw;
+        return raw.typeId() == QMetaType::QString ? raw.toString().toDouble() : raw.toDouble();
     case FieldType::Currency: {
         const double d = raw.typeId() == QMetaType::QString ? raw.toString().toDouble() : raw.toDouble();
         return qlonglong(std::nearbyint(d * 10000.0));
