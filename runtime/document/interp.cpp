@@ -355,7 +355,7 @@ void TCard::AppendValueText(QString& Out, const var::Variant& Value) {
 
 QString TCard::EV(const QString& Str) {
     // Most values are plain: they go back as they came, without a copy.
-    if (!Str.contains(u'$'))
+    if (rtl::IndexOfChar(Str, u'$') < 0)
         return Str;
     QString out;
     out.reserve(Str.size() + 16);
@@ -368,7 +368,8 @@ void TCard::AppendEV(QString& out, const QString& Str) {
     qsizetype i = 0;
     var::Variant value;
     while (i < n) {
-        const qsizetype dollar = Str.indexOf(u'$', i);
+        const qsizetype found = rtl::IndexOfChar(QStringView(Str).sliced(i), u'$');
+        const qsizetype dollar = found < 0 ? -1 : i + found;
         if (dollar < 0) {
             out += QStringView(Str).sliced(i);
             break;
@@ -404,9 +405,9 @@ void TCard::AppendEV(QString& out, const QString& Str) {
                 ++j;
             const QStringView name = QStringView(Str).sliced(i, j - i);
             i = j;
-            if (rtl::SameUpper(name, u"TITLE")) {
+            if (name.size() == 5 && rtl::SameUpper(name, u"TITLE")) {
                 out += FCaption;
-            } else if (rtl::SameUpper(name, u"DO")) {
+            } else if (name.size() == 2 && rtl::SameUpper(name, u"DO")) {
                 out += BtnStr;
             } else {
                 value = var::Variant();

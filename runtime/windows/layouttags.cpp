@@ -36,7 +36,7 @@ void TCard::_label(xml::Node Node) {
                 name = std::move(v);
         });
         text = EV(text);
-    } else if (text.contains(u'$')) {  // a text run has no attributes
+    } else if (rtl::IndexOfChar(text, u'$') >= 0) {  // a text run has no attributes
         spare.truncate(0);
         AppendEV(spare, text);
         std::swap(text, spare);
