@@ -51,6 +51,62 @@ QString rewritePageBreaks(const QString& text, int* count) {
     return out;
 }
 
+// ---------------------------------------------------------------- stray "<"
+
+namespace {
+
+bool opensMarkup(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '/' || u == '!' || u == '?';
+}
+
+// The end of the markup that starts at from ("<" followed by an opener):
+// the index after its ">" (quotes in a tag respected, a comment to its
+// "-->"), or the text's size when it is not closed.
+qsizetype markupEnd(const QString& text, qsizetype from) {
+    const qsizetype n = text.size();
+    if (QStringView(text).mid(from, 4) == u"<!--") {
+        const qsizetype end = text.indexOf(u"-->", from + 4);
+        return end < 0 ? n : end + 3;
+    }
+    QChar quote;
+    for (qsizetype i = from + 1; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+        } else if (c == u'>') {
+            return i + 1;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+QString escapeStrayLessThan(const QString& text) {
+    const qsizetype n = text.size();
+    QString out;
+    qsizetype copied = 0;
+    for (qsizetype i = text.indexOf(u'<'); i >= 0 && i < n; i = text.indexOf(u'<', i)) {
+        if (i + 1 < n && opensMarkup(text.at(i + 1))) {
+            i = markupEnd(text, i);
+            continue;
+        }
+        if (out.isNull())
+            out.reserve(n + 16);
+        out += QStringView(text).mid(copied, i - copied);
+        out += u"&lt;";
+        copied = ++i;
+    }
+    if (out.isNull())
+        return text;
+    out += QStringView(text).mid(copied);
+    return out;
+}
+
 // ---------------------------------------------------------------- geometry and records
 
 PageGeometry PageGeometry::of(const QPrinter& printer) {
@@ -143,7 +199,7 @@ void HtmlHost::load(const QString& text) {
     html_ = text;
     int breaks = 0;
     doc_->importing = true;
-    doc_->setHtml(rewritePageBreaks(text, &breaks));
+    doc_->setHtml(rewritePageBreaks(escapeStrayLessThan(text), &breaks));
     doc_->importing = false;
     if (breaks > 0)
         markPageBreaks();

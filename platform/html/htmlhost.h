@@ -108,6 +108,13 @@ private:
 // the following block, and loses it before a table.
 QString rewritePageBreaks(const QString& html, int* count = nullptr);
 
+// The HTML with every "<" that opens no markup (not followed by a letter,
+// "/", "!" or "?") written as "&lt;", as an HTML reader takes such a "<":
+// as text. Qt's importer takes it for a tag, drops the text after it
+// ("qty<10" shows "qty") and, repeated between the rows of a table, takes
+// time and stack that grow without bound.
+QString escapeStrayLessThan(const QString& html);
+
 // The character that marks a break in the rewritten text (private use, so
 // no page writes it).
 inline constexpr char16_t PageBreakMarker = 0xE000;

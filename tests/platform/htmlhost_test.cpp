@@ -10,6 +10,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -131,6 +132,44 @@ TEST(HtmlPageBreaks, EveryBreakTheRunWroteStartsAPage) {
             EXPECT_EQ(pageOf(host, QString::fromLatin1(text)), page) << c.name << ": " << text;
         EXPECT_TRUE(host.document().find(QString(QChar(html::PageBreakMarker))).isNull()) << c.name;
     }
+}
+
+TEST(HtmlStrayLessThan, ALessThanThatOpensNoMarkupIsText) {
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("<p>qty<10 and a < b, x<-1</p>"), QStringLiteral("<p>qty&lt;10 and a &lt; b, x&lt;-1</p>")},
+        {QStringLiteral("<td>1</td></tr><1<tr>"), QStringLiteral("<td>1</td></tr>&lt;1<tr>")},
+        {QStringLiteral("a<"), QStringLiteral("a&lt;")},
+        // Markup stays as written: tags, end tags, comments, declarations,
+        // and a "<" inside a quoted attribute value or a comment.
+        {QStringLiteral("<!DOCTYPE html><b title=\"1<2 '<'\">x</b><!-- 1<2 --><?pi 1<2?>"),
+         QStringLiteral("<!DOCTYPE html><b title=\"1<2 '<'\">x</b><!-- 1<2 --><?pi 1<2?>")},
+        {QStringLiteral("<p>plain</p>"), QStringLiteral("<p>plain</p>")},
+        {QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(html::escapeStrayLessThan(c.in), c.out) << c.in.toStdString();
+}
+
+TEST(HtmlStrayLessThan, TheDocumentShowsTheWholeTextAndATableOfThemLoadsAtOnce) {
+    HtmlHost host;
+    host.load(QStringLiteral("<p>qty<10 and a < b</p>"));
+    EXPECT_EQ(host.document().toPlainText(), QStringLiteral("qty<10 and a < b"));
+    EXPECT_EQ(host.html(), QStringLiteral("<p>qty<10 and a < b</p>")) << "the text itself stays as written";
+
+    // Without the escape Qt's importer takes time that doubles with each
+    // such row (25 of them: more than half a minute).
+    QString rows = QStringLiteral("<table>");
+    for (int i = 0; i < 200; ++i)
+        rows += QStringLiteral("<tr><td>%1</td></tr><1").arg(i);
+    rows += QStringLiteral("</table>");
+    QElapsedTimer timer;
+    timer.start();
+    host.load(rows);
+    ASSERT_TRUE(host.paginate(A4));
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_TRUE(host.document().toPlainText().contains(QStringLiteral("199")));
 }
 
 TEST(HtmlPages, LaidOutAtNinetySixPixelsPerInchInsideTheMargins) {
