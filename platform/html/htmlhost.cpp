@@ -69,16 +69,23 @@ qsizetype markupEnd(const QString& text, qsizetype from) {
         const qsizetype end = text.indexOf(u"-->", from + 4);
         return end < 0 ? n : end + 3;
     }
+    // A quote opens a value only right after "=" (blanks between).
     QChar quote;
+    bool afterEquals = false;
     for (qsizetype i = from + 1; i < n; ++i) {
         const QChar c = text.at(i);
         if (!quote.isNull()) {
             if (c == quote)
                 quote = QChar();
-        } else if (c == u'"' || c == u'\'') {
+        } else if (afterEquals && (c == u'"' || c == u'\'')) {
             quote = c;
+            afterEquals = false;
         } else if (c == u'>') {
             return i + 1;
+        } else if (c == u'=') {
+            afterEquals = true;
+        } else if (!c.isSpace()) {
+            afterEquals = false;
         }
     }
     return n;
@@ -86,20 +93,74 @@ qsizetype markupEnd(const QString& text, qsizetype from) {
 
 } // namespace
 
-QString escapeStrayLessThan(const QString& text) {
+namespace {
+
+// The element a tag at from names, when it is one of those the repair
+// follows: "table", "tr", "td" or "th", with end set for an end tag.
+enum class TableTag { None, Table, Row, Cell };
+
+TableTag tableTagAt(const QString& text, qsizetype from, bool* end) {
+    qsizetype i = from + 1;
+    *end = i < text.size() && text.at(i) == u'/';
+    if (*end)
+        ++i;
+    qsizetype j = i;
+    while (j < text.size() && text.at(j).isLetter())
+        ++j;
+    if (j < text.size() && !text.at(j).isSpace() && text.at(j) != u'>' && text.at(j) != u'/')
+        return TableTag::None;  // a longer name, such as "p11<tr"
+    const QStringView name = QStringView(text).mid(i, j - i);
+    if (name.compare(u"table", Qt::CaseInsensitive) == 0)
+        return TableTag::Table;
+    if (name.compare(u"tr", Qt::CaseInsensitive) == 0)
+        return TableTag::Row;
+    if (name.compare(u"td", Qt::CaseInsensitive) == 0 || name.compare(u"th", Qt::CaseInsensitive) == 0)
+        return TableTag::Cell;
+    return TableTag::None;
+}
+
+} // namespace
+
+QString repairMarkupForQt(const QString& text) {
     const qsizetype n = text.size();
     QString out;
     qsizetype copied = 0;
-    for (qsizetype i = text.indexOf(u'<'); i >= 0 && i < n; i = text.indexOf(u'<', i)) {
-        if (i + 1 < n && opensMarkup(text.at(i + 1))) {
-            i = markupEnd(text, i);
-            continue;
-        }
+    auto put = [&](qsizetype upTo, QStringView what) {
         if (out.isNull())
             out.reserve(n + 16);
-        out += QStringView(text).mid(copied, i - copied);
-        out += u"&lt;";
-        copied = ++i;
+        out += QStringView(text).mid(copied, upTo - copied);
+        out += what;
+        copied = upTo;
+    };
+    std::vector<bool> rowOpen;  // per open table
+    for (qsizetype i = text.indexOf(u'<'); i >= 0 && i < n; i = text.indexOf(u'<', i)) {
+        if (i + 1 >= n || !opensMarkup(text.at(i + 1))) {
+            put(i, u"&lt;");
+            copied = ++i;
+            continue;
+        }
+        bool end = false;
+        switch (tableTagAt(text, i, &end)) {
+        case TableTag::Table:
+            if (!end)
+                rowOpen.push_back(false);
+            else if (!rowOpen.empty())
+                rowOpen.pop_back();
+            break;
+        case TableTag::Row:
+            if (!rowOpen.empty())
+                rowOpen.back() = !end;
+            break;
+        case TableTag::Cell:
+            if (!end && !rowOpen.empty() && !rowOpen.back()) {
+                put(i, u"<tr>");
+                rowOpen.back() = true;
+            }
+            break;
+        case TableTag::None:
+            break;
+        }
+        i = markupEnd(text, i);
     }
     if (out.isNull())
         return text;
@@ -199,7 +260,7 @@ void HtmlHost::load(const QString& text) {
     html_ = text;
     int breaks = 0;
     doc_->importing = true;
-    doc_->setHtml(rewritePageBreaks(escapeStrayLessThan(text), &breaks));
+    doc_->setHtml(rewritePageBreaks(repairMarkupForQt(text), &breaks));
     doc_->importing = false;
     if (breaks > 0)
         markPageBreaks();

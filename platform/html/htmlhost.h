@@ -108,12 +108,13 @@ private:
 // the following block, and loses it before a table.
 QString rewritePageBreaks(const QString& html, int* count = nullptr);
 
-// The HTML with every "<" that opens no markup (not followed by a letter,
-// "/", "!" or "?") written as "&lt;", as an HTML reader takes such a "<":
-// as text. Qt's importer takes it for a tag, drops the text after it
-// ("qty<10" shows "qty") and, repeated between the rows of a table, takes
-// time and stack that grow without bound.
-QString escapeStrayLessThan(const QString& html);
+// The HTML as an HTML reader takes it, in the two places where Qt's
+// importer goes astray: a "<" that opens no markup (not followed by a
+// letter, "/", "!" or "?") is written "&lt;", since it is text (Qt takes it
+// for a tag and drops what follows: "qty<10" shows "qty"); and a cell of a
+// table whose row is not open gets its "<tr>" (Qt's document, built from
+// such cells closed by "</tr>", takes time doubling with each of them).
+QString repairMarkupForQt(const QString& html);
 
 // The character that marks a break in the rewritten text (private use, so
 // no page writes it).

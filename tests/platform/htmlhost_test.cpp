@@ -134,7 +134,7 @@ TEST(HtmlPageBreaks, EveryBreakTheRunWroteStartsAPage) {
     }
 }
 
-TEST(HtmlStrayLessThan, ALessThanThatOpensNoMarkupIsText) {
+TEST(HtmlRepair, AStrayLessThanIsTextAndACellGetsItsRow) {
     const struct {
         QString in, out;
     } cases[] = {
@@ -146,30 +146,45 @@ TEST(HtmlStrayLessThan, ALessThanThatOpensNoMarkupIsText) {
         {QStringLiteral("<!DOCTYPE html><b title=\"1<2 '<'\">x</b><!-- 1<2 --><?pi 1<2?>"),
          QStringLiteral("<!DOCTYPE html><b title=\"1<2 '<'\">x</b><!-- 1<2 --><?pi 1<2?>")},
         {QStringLiteral("<p>plain</p>"), QStringLiteral("<p>plain</p>")},
+        // A quote opens a value only after "=": "<p1' " is a tag that ends at its ">".
+        {QStringLiteral("<p1' </td><td>1<2</td><b x = 'a>'>"), QStringLiteral("<p1' </td><td>1&lt;2</td><b x = 'a>'>")},
+        // A cell without its row gets one; rows, nested tables and other
+        // names beginning alike are left alone.
+        {QStringLiteral("<table><td>1</td></tr><TD>2</TD></tr></table>"),
+         QStringLiteral("<table><tr><td>1</td></tr><tr><TD>2</TD></tr></table>")},
+        {QStringLiteral("<table><tr><td><table><td>1</td></table></td><td>2</td></tr></table>"),
+         QStringLiteral("<table><tr><td><table><tr><td>1</td></table></td><td>2</td></tr></table>")},
+        {QStringLiteral("<td>out of a table</td><table><tr><tdx>1</tdx><thead></thead></tr></table>"),
+         QStringLiteral("<td>out of a table</td><table><tr><tdx>1</tdx><thead></thead></tr></table>")},
         {QString(), QString()},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(html::escapeStrayLessThan(c.in), c.out) << c.in.toStdString();
+        EXPECT_EQ(html::repairMarkupForQt(c.in), c.out) << c.in.toStdString();
 }
 
-TEST(HtmlStrayLessThan, TheDocumentShowsTheWholeTextAndATableOfThemLoadsAtOnce) {
+TEST(HtmlRepair, TheDocumentShowsTheWholeTextAndBrokenTablesLoadAtOnce) {
     HtmlHost host;
     host.load(QStringLiteral("<p>qty<10 and a < b</p>"));
     EXPECT_EQ(host.document().toPlainText(), QStringLiteral("qty<10 and a < b"));
     EXPECT_EQ(host.html(), QStringLiteral("<p>qty<10 and a < b</p>")) << "the text itself stays as written";
 
-    // Without the escape Qt's importer takes time that doubles with each
-    // such row (25 of them: more than half a minute).
-    QString rows = QStringLiteral("<table>");
-    for (int i = 0; i < 200; ++i)
-        rows += QStringLiteral("<tr><td>%1</td></tr><1").arg(i);
-    rows += QStringLiteral("</table>");
-    QElapsedTimer timer;
-    timer.start();
-    host.load(rows);
-    ASSERT_TRUE(host.paginate(A4));
-    EXPECT_LT(timer.elapsed(), 10000);
-    EXPECT_TRUE(host.document().toPlainText().contains(QStringLiteral("199")));
+    // Unrepaired, Qt takes time that doubles with each such row (25 of them:
+    // more than half a minute).
+    for (const char* row : {"<tr><td>%1</td></tr><1", "<td>%1</td></tr>", "<tr><p1<tr><td>%1</td></tr>"}) {
+        QString rows = QStringLiteral("<table>");
+        for (int i = 0; i < 200; ++i)
+            rows += QString::fromLatin1(row).arg(i);
+        rows += QStringLiteral("</table>");
+        QElapsedTimer timer;
+        timer.start();
+        {
+            HtmlHost broken;
+            broken.load(rows);
+            ASSERT_TRUE(broken.paginate(A4)) << row;
+            EXPECT_TRUE(broken.document().toPlainText().contains(QStringLiteral("199"))) << row;
+        }
+        EXPECT_LT(timer.elapsed(), 10000) << row;
+    }
 }
 
 TEST(HtmlPages, LaidOutAtNinetySixPixelsPerInchInsideTheMargins) {
