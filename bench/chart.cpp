@@ -1,4 +1,4 @@
-// link: qk_runtime
+// link: qk_runtime bench_qtmain
 // What a report pays for each group that carries a chart: an HTML-mode
 // dbchart (a 12-slice pie, a 12-bar chart) built, filled from an in-memory
 // dataset, drawn at 400 x 250 and encoded as JPEG at quality 100, through
@@ -6,6 +6,7 @@
 // run: charts per second against an empty chart's, the shares of the fill
 // and of the encoding, the fill over 1,000 and 10,000 rows against a plain
 // read of the same rows, and bars over 100 and 1,000 records.
+#include "common/qtmain.h"
 #include "platform/chart/chart.h"
 #include "platform/component/component.h"
 #include "platform/db/dataset.h"
@@ -169,12 +170,4 @@ void figures() {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    figures();
-    return 0;
-}
+const benchmain::AfterRun after{figures};

@@ -1,4 +1,4 @@
-// link: qk_controls
+// link: qk_controls bench_qtmain
 // Data-aware controls on the hot paths: a 100,000-row table scrolled end to
 // end with ten bound controls attached (each move reloads each control
 // once), against the same scroll with the controls disabled; the same
@@ -6,6 +6,7 @@
 // lookup list over 1,000 and over 100,000 lookup rows, which must cost about
 // the same since the list reads rows on demand. After the cases the program
 // prints the comparison figures, measured in the same run.
+#include "common/qtmain.h"
 #include "common/sqlitefile.h"
 #include "controls/DBEditDateTimePicker.h"
 #include "controls/myDBLookup.h"
@@ -213,12 +214,4 @@ void compare() {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    compare();
-    return 0;
-}
+const benchmain::AfterRun after{compare};

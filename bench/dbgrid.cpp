@@ -1,4 +1,4 @@
-// link: qk_controls qk_platform
+// link: qk_controls qk_platform bench_qtmain
 // The record grid over SQLite tables of 1,000 and 100,000 rows (id, name,
 // qty, price, born), 600 x 400 with its five default columns:
 // - open: from setting the data source on the open dataset to the first
@@ -9,6 +9,7 @@
 //   the same edit and post on a dataset without a grid as the baseline.
 // After the cases the program prints the ratios between the two sizes,
 // measured in the same run: the grid's costs must not grow with the rows.
+#include "common/qtmain.h"
 #include "common/sqlitefile.h"
 #include "controls/mydbgrids.h"
 #include "platform/db/datasource.h"
@@ -255,12 +256,4 @@ void compare() {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    compare();
-    return 0;
-}
+const benchmain::AfterRun after{compare};

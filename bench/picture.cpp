@@ -1,9 +1,10 @@
-// link: qk_controls
+// link: qk_controls bench_qtmain
 // A bound picture moved through 2,000 records whose blobs hold a 640 x 480
 // JFIF picture, against decoding the same blobs alone. Each move should cost
 // one decode: the ratio stays near 1, and a second decode or a copy of the
 // blob per move shows at once. The comparison figures are printed after the
 // cases, measured in the same run.
+#include "common/qtmain.h"
 #include "controls/MyImage.h"
 #include "platform/db/datasource.h"
 #include "platform/db/field.h"
@@ -117,12 +118,4 @@ void compare() {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    compare();
-    return 0;
-}
+const benchmain::AfterRun after{compare};
