@@ -941,22 +941,19 @@ bool closesOnPress(QWidget* popup, TDBGridInplaceEdit* editor, QEvent* e) {
     return true;
 }
 
-// The lookup list as a pop-up below the cell; keys go to the editor.
-class GridLookupList : public TDBLookupList {
+// What both pop-up lists of the in-place editor share: keys go to the
+// editor, a press outside closes them, and hiding or accepting tells it.
+template <class List>
+class GridPopup : public List {
 public:
-    explicit GridLookupList(TDBGridInplaceEdit* editor) : TDBLookupList(editor), editor_(editor) {
-        setWindowFlags(Qt::Popup);
-        setFocusPolicy(Qt::NoFocus);
-        setFocusProxy(editor);
-        controlBase().setTabStop(false);
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        installEventFilter(this);   // after the control's own: runs first
-        viewport()->installEventFilter(this);
+    explicit GridPopup(TDBGridInplaceEdit* editor) : List(editor), editor_(editor) {
+        this->setWindowFlags(Qt::Popup);
+        this->setFocusPolicy(Qt::NoFocus);
+        this->setAttribute(Qt::WA_ShowWithoutActivating);
     }
     std::function<void()> onHidden, onAccept;
 
 protected:
-    void applyTabStop(bool) override {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -965,19 +962,35 @@ protected:
             QCoreApplication::sendEvent(editor_, event);
             return true;
         default:
-            return TDBLookupList::eventFilter(watched, event);
+            return List::eventFilter(watched, event);
         }
     }
     void hideEvent(QHideEvent* e) override {
-        TDBLookupList::hideEvent(e);
+        List::hideEvent(e);
         if (onHidden)
             onHidden();
     }
     bool event(QEvent* e) override {
         if (closesOnPress(this, editor_, e))
             return true;
-        return TDBLookupList::event(e);
+        return List::event(e);
     }
+
+    TDBGridInplaceEdit* editor_;
+};
+
+// The lookup list as a pop-up below the cell.
+class GridLookupList : public GridPopup<TDBLookupList> {
+public:
+    explicit GridLookupList(TDBGridInplaceEdit* editor) : GridPopup(editor) {
+        setFocusProxy(editor);
+        controlBase().setTabStop(false);
+        installEventFilter(this);   // after the control's own: runs first
+        viewport()->installEventFilter(this);
+    }
+
+protected:
+    void applyTabStop(bool) override {}
     void mouseReleaseEvent(QMouseEvent* e) override {
         if (e->button() != Qt::LeftButton)
             return;
@@ -988,53 +1001,22 @@ protected:
                 onAccept();
         });
     }
-
-private:
-    TDBGridInplaceEdit* editor_;
 };
 
 // The pick list: the column's lines as a pop-up below (or above) the cell.
-class GridPickList : public QListWidget {
+class GridPickList : public GridPopup<QListWidget> {
 public:
-    explicit GridPickList(TDBGridInplaceEdit* editor) : QListWidget(editor), editor_(editor) {
-        setWindowFlags(Qt::Popup);
-        setFocusPolicy(Qt::NoFocus);
-        setAttribute(Qt::WA_ShowWithoutActivating);
+    explicit GridPickList(TDBGridInplaceEdit* editor) : GridPopup(editor) {
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         installEventFilter(this);
     }
-    std::function<void()> onHidden, onAccept;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-            QCoreApplication::sendEvent(editor_, event);
-            return true;
-        default:
-            return QListWidget::eventFilter(watched, event);
-        }
-    }
-    void hideEvent(QHideEvent* e) override {
-        QListWidget::hideEvent(e);
-        if (onHidden)
-            onHidden();
-    }
-    bool event(QEvent* e) override {
-        if (closesOnPress(this, editor_, e))
-            return true;
-        return QListWidget::event(e);
-    }
     void mouseReleaseEvent(QMouseEvent* e) override {
         QListWidget::mouseReleaseEvent(e);
         if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && onAccept)
             onAccept();
     }
-
-private:
-    TDBGridInplaceEdit* editor_;
 };
 
 } // namespace
